@@ -1,0 +1,9 @@
+#include "support/clock.h"
+
+#include <ctime>
+
+double CClock::now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
