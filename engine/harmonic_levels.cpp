@@ -7,11 +7,10 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// Power response of a formant at cos w = c1 and cos 2w = c2 (negative:
-// the denominator is not positive and the level counts unweighted).
-float response(const CXHarmonicFrame& h, int k, float c1, float c2) {
-    float den = h.d0[k] + h.d1[k] * c1 + h.d2[k] * c2;
-    return den > 0 ? h.g2[k] / den : -1.0f;
+// Power response of a formant at cos w = c1.
+float response(const CXHarmonicFrame& h, int k, float c1) {
+    float u = h.scale[k] * (c1 - h.centre[k]);
+    return 1 / (1 + u * u);
 }
 
 }  // namespace
@@ -57,15 +56,10 @@ void harmonicLevelsScalar(const CXHarmonicFrame& h) {
 
         // Formant resonances (8 is an anti-resonance, 9 the glottal formant).
         float c1 = std::cos(kPi * f);
-        float c2 = 2 * c1 * c1 - 1;
         float sum = 0;
-        for (int k = 0; k < 10; ++k) {
-            if (k == 8) continue;
-            float r = response(h, k, c1, c2);
-            sum += r < 0 ? h.formantGain[k] : h.formantGain[k] * power.value(r);
-        }
-        float r8 = response(h, 8, c1, c2);
-        float notch = r8 < 0 ? 1.0f : std::max(0.0f, 1 - power.value(r8) * (1 - h.formantGain[8]));
+        for (int k = 0; k < 10; ++k)
+            if (k != 8) sum += h.formantGain[k] * power.value(response(h, k, c1));
+        float notch = std::max(0.0f, 1 - power.value(response(h, 8, c1)) * (1 - h.formantGain[8]));
         a *= sum * notch;
 
         // Glottal filter curve over the 48 bands.

@@ -18,11 +18,10 @@ struct CXHarmonicFrame {
     const float* sourceLevel = nullptr;  // source spectrum level by harmonic number
     const float* bandLevel = nullptr;    // level by partial band
     const float* glottal = nullptr;      // the glottal curve's 48 points
-    // Formant terms (kFormants each; 8 is the anti-resonance).
-    const float* g2 = nullptr;
-    const float* d0 = nullptr;
-    const float* d1 = nullptr;
-    const float* d2 = nullptr;
+    // Formant terms (kFormants each; 8 is the anti-resonance): the power
+    // response at cos w = c is 1 / (1 + (scale (c - centre))^2).
+    const float* centre = nullptr;
+    const float* scale = nullptr;
     const float* formantGain = nullptr;
     float rate = 44100;      // sample rate in Hz
     float tension = 0;       // tilt by tension

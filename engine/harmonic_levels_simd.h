@@ -94,22 +94,21 @@ inline void harmonicLanes(const CXHarmonicFrame& h, const Lanes& in, F& frequenc
     F lv = in.sourceLevel * bw + in.bandLevel + 0.15f * (bw - 1) + 0.1f + tilt;
     F a = lookup(h.gainCurve, lv);
 
-    // Formant resonances at cos w and cos 2w (8 is the anti-resonance).
+    // Formant resonances at cos w (8 is the anti-resonance).
     F c1 = cosine(kPi * f);
-    F c2 = 2.0f * c1 * c1 - 1.0f;
     F sum = zero, notch = one;
     const float size = float(CPowFunc::kSize);
+    const I all = I{} - 1;  // every lane may leave the table
     for (int k = 0; k < 10; ++k) {
-        F den = h.d0[k] + h.d1[k] * c1 + h.d2[k] * c2;
-        I pos = den > 0.0f;
-        // (g2 / den) * kSize, exactly: the scale is a power of two.
-        F t = (h.g2[k] * size) / select(pos, den, one);
-        F val = powerValue(h, t, pos);
+        F u = h.scale[k] * (c1 - h.centre[k]);
+        // kSize / (1 + u^2), exactly the scalar response times a power of two.
+        F t = size / (1.0f + u * u);
+        F val = powerValue(h, t, all);
         const float g = h.formantGain[k];
         if (k == 8)
-            notch = select(pos, maxF(1.0f - val * (1.0f - g), zero), one);
+            notch = maxF(1.0f - val * (1.0f - g), zero);
         else
-            sum += select(pos, g * val, splat(g));
+            sum += g * val;
     }
     a *= sum * notch;
 

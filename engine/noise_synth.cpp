@@ -67,7 +67,6 @@ void CXNoiseSynth::init(const CTLParameter& curves) {
         window[i] = float((std::cos(kPi * i / 256) + 1) / 2);
         binPitch[i] = i > 0 ? curves.pitchOfFrequency(float(i) * kBinHz) : 0.0f;
         binCos[i] = float(std::cos(kPi * i / 256));
-        binCos2[i] = float(std::cos(2 * kPi * i / 256));
         bandPosition(binPitch[i], binBand[i], binFrac[i]);
     }
     for (int j = 0; j < 24; ++j) clickShape[j] = float(1 - std::cos(j * kPi / 12));
@@ -89,19 +88,17 @@ void CXNoiseSynth::computeSpectra(CEngine& e, int p, int s) {
 
     // The formant sum depends on the block's formant terms and the noise
     // power alone: recomputed only when one of them changed.
-    float key[5 * 8 + 1];
+    float key[kNoiseFormantKey];
     for (int k = 0; k < 8; ++k) {
-        key[5 * k] = v.responseG2[k];
-        key[5 * k + 1] = v.responseD0[k];
-        key[5 * k + 2] = v.responseD1[k];
-        key[5 * k + 3] = v.responseD2[k];
-        key[5 * k + 4] = v.formantGain[k];
+        key[3 * k] = v.responseCentre[k];
+        key[3 * k + 1] = v.responseScale[k];
+        key[3 * k + 2] = v.formantGain[k];
     }
-    key[40] = pt.noisePower.exponent();
+    key[kNoiseFormantKey - 1] = pt.noisePower.exponent();
     bool same = v.noiseFormantValid;
-    for (int i = 0; i < 41 && same; ++i) same = key[i] == v.noiseFormantKey[i];
+    for (int i = 0; i < kNoiseFormantKey && same; ++i) same = key[i] == v.noiseFormantKey[i];
     if (!same) {
-        for (int i = 0; i < 41; ++i) v.noiseFormantKey[i] = key[i];
+        for (int i = 0; i < kNoiseFormantKey; ++i) v.noiseFormantKey[i] = key[i];
         v.noiseFormantValid = true;
     }
 
@@ -117,9 +114,8 @@ void CXNoiseSynth::computeSpectra(CEngine& e, int p, int s) {
             while (threshold <= pq) threshold += 0.0125f;
             r = 0;
             for (int k = 0; k < 8; ++k) {
-                float x = CXSpectralModel::response(v.responseG2[k], v.responseD0[k], v.responseD1[k],
-                                                    v.responseD2[k], binCos[q], binCos2[q]);
-                r += x < 0 ? v.formantGain[k] : v.formantGain[k] * pt.noisePower.value(x);
+                float x = CXSpectralModel::response(v.responseCentre[k], v.responseScale[k], binCos[q]);
+                r += v.formantGain[k] * pt.noisePower.value(x);
             }
         }
         v.noiseFormantSum[q] = r;

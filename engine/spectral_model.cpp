@@ -19,9 +19,27 @@ float clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
 
 }  // namespace
 
-float CXSpectralModel::response(float g2, float d0, float d1, float d2, float c1, float c2) {
-    float den = d0 + d1 * c1 + d2 * c2;
-    return den > 0 ? g2 / den : -1.0f;
+float CXSpectralModel::response(float centre, float scale, float c1) {
+    float u = scale * (c1 - centre);
+    return 1 / (1 + u * u);
+}
+
+void CXSpectralModel::resonator(double f, double w, float& centre, float& scale) {
+    // The two-pole resonator with radius R = 1 - pi w / 44100 and pole angle
+    // cos phi = 2 R cos theta / (R^2 + 1), gain (1 - R^2) sin phi, has the
+    // power response g^2 / (d0 + d1 cos w + d2 cos 2w). Written out, that is
+    // 1 / (1 + u^2) with u = 2 R (cos w - cos theta) / ((1 - R^2) sin phi).
+    // The polynomial form loses the peak in float: near a narrow low formant
+    // its denominator (~1e-8) is the difference of terms of order 4, and a
+    // first formant at 300 Hz came out up to 9 dB off at its nearest
+    // harmonic (some blocks even below zero), which made close vowels sound
+    // open. This form has no such cancellation.
+    const double theta = 2 * M_PI * f / kFormantRate;
+    const double d = std::max(M_PI * w / kFormantRate, 1e-7);  // 1 - R
+    const double r = 1 - d, oneMinusR2 = d * (2 - d), st = std::sin(theta);
+    const double sinPhi = std::sqrt(oneMinusR2 * oneMinusR2 + 4 * r * r * st * st) / (1 + r * r);
+    centre = float(std::cos(theta));
+    scale = float(2 * r / (oneMinusR2 * sinPhi));
 }
 
 void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
@@ -111,20 +129,10 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
         }
         if (k == 0) f = std::max(f, f0);
         if (k == 1 || k == 8) f = std::max(f, 2 * f0);
-        float theta = kTwoPi * f / kFormantRate;
-        float r = 1 - kPi * w / kFormantRate;
-        float ct = 2 * r * std::cos(theta) / (r * r + 1);
-        ct = std::min(std::max(ct, -1.0f), 1.0f);
-        float s1 = std::sqrt(1 - ct * ct);
-        float a1 = -2 * r * ct, a2 = r * r;
-        float gain = (1 - r * r) * s1;
         v.formantHz[k] = f;
         v.formantWidth[k] = w;
         v.formantGain[k] = level;
-        v.responseG2[k] = gain * gain;
-        v.responseD0[k] = a1 * a1 + 1 + a2 * a2;
-        v.responseD1[k] = 2 * (a1 + a1 * a2);
-        v.responseD2[k] = 2 * a2;
+        resonator(f, w, v.responseCentre[k], v.responseScale[k]);
     }
 }
 
@@ -138,10 +146,8 @@ CXHarmonicFrame CXSpectralModel::harmonicFrame(const CEngine& e, int p, int s) {
     h.sourceLevel = pt.spectrum.level;
     h.bandLevel = pt.current + 128;
     h.glottal = pt.bandLevel + 48;
-    h.g2 = v.responseG2;
-    h.d0 = v.responseD0;
-    h.d1 = v.responseD1;
-    h.d2 = v.responseD2;
+    h.centre = v.responseCentre;
+    h.scale = v.responseScale;
     h.formantGain = v.formantGain;
     h.rate = float(globalData().sampleRate);
     h.tension = pt.lane[kLaneTension];

@@ -20,7 +20,9 @@ public:
     // (the per-harmonic arrays and outputs left empty).
     static CXHarmonicFrame harmonicFrame(const CEngine& e, int part, int slot);
 
-    // Power response of formant k of a slot at cos w and cos 2w, shaped by
-    // a power curve; negative denominators give the level unweighted.
-    static float response(float g2, float d0, float d1, float d2, float c1, float c2);
+    // A formant resonator of centre f and bandwidth w (Hz, at the tuning
+    // rate): the two terms of its power response, and that response at
+    // cos w = c1 (1 at the centre, falling toward 0).
+    static void resonator(double f, double w, float& centre, float& scale);
+    static float response(float centre, float scale, float c1);
 };

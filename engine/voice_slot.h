@@ -10,6 +10,9 @@
 #include "engine/partial_renderer.h"
 
 constexpr int kFormants = 10;
+// What the noise spectra's formant sum is computed from: centre, scale and
+// level of formants 0..7, then the noise power exponent.
+constexpr int kNoiseFormantKey = 3 * 8 + 1;
 constexpr int kSpectralBands = 48;
 constexpr int kHarmonics = 256;        // harmonic pitch offsets, ensemble phases, noise bins
 constexpr int kPartialRecords = 512;   // per slot, indexed by harmonic number
@@ -105,18 +108,17 @@ public:
     float energy = 0;  // sum of squared harmonic amplitudes of the block (AGC)
 
     // Formants of the block after scaling, neutralisation and limits (Hz),
-    // their levels and the terms of each resonator's power response
-    // g2 / (d0 + d1 cos w + d2 cos 2w).
+    // their levels and each resonator's power response 1 / (1 + u^2) with
+    // u = scale * (cos w - centre) (CXSpectralModel::response).
     float formantHz[kFormants] = {}, formantWidth[kFormants] = {}, formantGain[kFormants] = {};
-    float responseG2[kFormants] = {}, responseD0[kFormants] = {}, responseD1[kFormants] = {},
-          responseD2[kFormants] = {};
+    float responseCentre[kFormants] = {}, responseScale[kFormants] = {};
     float pan = 0.5f;  // J: right share of the harmonics
 
     // The noise spectra's formant sum per bin and what it was computed from
-    // (formants 0..7: g2, d0, d1, d2, level; then the noise power exponent):
+    // (formants 0..7: centre, scale, level; then the noise power exponent):
     // reused while none of these changes.
     float noiseFormantSum[kHarmonics] = {};
-    float noiseFormantKey[5 * 8 + 1] = {};
+    float noiseFormantKey[kNoiseFormantKey] = {};
     bool noiseFormantValid = false;
 
     // ---- render state ----

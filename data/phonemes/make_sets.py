@@ -259,7 +259,12 @@ def vowel_slot(v, target, sung_vowel, arpa):
         F = F[:3] + [sf[3], sf[4]]
         F = monotone(F) + upper[1:]
         bws = sb + UPPER_BW[1:]
-        out = [sa[0], sa[1], sa[2], sa[3], sa[4]]
+        # The sung table gives each formant's grain amplitude for wave-packet
+        # (FOF) synthesis, whose spectral peak grows as amplitude / bandwidth;
+        # the peak heights the sum of resonances needs are A_k - 20 log10(B_k /
+        # B_1). Taken as they stood, a tenor's u sang its 2.7-3.3 kHz cluster
+        # as loud as F1 and Praat read its F1 at 870 Hz.
+        out = [sa[k] - 20 * math.log10(sb[k] / sb[0]) for k in range(5)]
         lv5 = levels_from_output(F[:5], out)
     else:
         F = monotone(F + upper)

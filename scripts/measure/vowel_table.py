@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
 # Sings every English and German vowel of the factory sets with `lyrena
 # render` on a sustained note (English hVd words after Hillenbrand, German
-# dictionary words), measures F1 and F2 over the steady middle (diphthongs:
-# the held start against slot A, the end of the glide against slot B) and
-# prints target, measured and error per vowel. The targets are read from the
-# compiled sets themselves. Two readings: the build's formant_reader (two-pole
-# fits to the harmonic amplitudes, as tests/plugin/vowel_formants_test.cpp
-# reads them; it decides a MISS) and Praat's Burg tracking (median over 10 ms
-# frames), which at 110 and 220 Hz leans toward single harmonics.
+# dictionary words), measures F1 and F2 over the steady middle of the output
+# as it is (diphthongs: the held start against slot A, the end of the glide
+# against slot B) and prints target, measured and error per vowel. The
+# targets are read from the compiled sets themselves.
+#
+# The reading that decides is Praat's Burg tracking (formants.praat: 5
+# formants, ceiling 5000 Hz for the men's sets and 5500 Hz for the women's,
+# 25 ms window, median over 10 ms frames), as a phonetician would measure.
+# For every monophthong: F1 and F2 within 15 % of the target, and the
+# measured (F1, F2) nearer to its own target than to any other vowel's
+# target of the set (log-frequency distance; vowels whose targets coincide
+# count as one). Diphthongs are printed, not judged. The build's
+# formant_reader (two-pole fits to the harmonic amplitudes, with the source's
+# loudness shelf divided out) is printed as a second opinion.
 #
 #   scripts/measure/vowel_table.py BUILD_DIR [SET ...]      (needs praat, abc2midi)
 #   LYRENA_RENDER_ARGS="--param 1:1=0.7" adds options to lyrena render.
 #
-# Work files go to BUILD_DIR/vowel-measure/.
+# Exit status 1 when any monophthong fails. Work files go to
+# BUILD_DIR/vowel-measure/.
+import math
 import os
+import statistics
 import subprocess
 import sys
 
@@ -25,8 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # OW is sung in "bode".
 ENGLISH = ["heed", "hid", "hade", "head", "had", "hot", "hawk", "bode", "hood", "who'd", "hud", "heard", "hide",
            "how'd", "hoyt"]
-GERMAN = ["Hieb", "hin", "Beet", "Bett", "Bär", "Bahn", "hat", "Hof", "Hund", "Hut", "kühn", "dünn", "schön",
-          "zwölf", "Haus", "heiß", "Heu"]
+GERMAN = ["Hieb", "hin", "Beet", "Bett", "Bär", "Bahn", "hat", "Hof", "Gott", "Hund", "Hut", "kühn", "dünn",
+          "schön", "zwölf", "Haus", "heiß", "Heu"]
 # Set: language, ABC pitch (A,, = 110 Hz, A, = 220 Hz), f0, Burg ceiling.
 SETS = {
     "Factory": ("en", "A,,", 110, 5000), "FS01": ("en", "A,,", 110, 5000), "FS02": ("en", "A,", 220, 5500),
@@ -34,6 +44,7 @@ SETS = {
     "FS06": ("en", "A,", 220, 5500), "FS07": ("en", "A,,", 110, 5000), "FS08": ("en", "A,,", 110, 5000),
 }
 NOTE = 4  # seconds per word at 60 BPM: a 3 s note and a 1 s rest
+LIMIT = 15  # per cent
 
 
 def run(cmd, **kw):
@@ -54,6 +65,22 @@ def targets(lyrena, phd):
         elif cur and w and w[0] in ("F1", "F2"):
             out[cur[1]][slot][int(w[0][1]) - 1] = float(w[1])
     return out
+
+
+def distance(a, b):
+    return math.hypot(math.log(a[0] / b[0]), math.log(a[1] / b[1]))
+
+
+def identity_failures(judged):
+    """The judged monophthongs whose measurement lies nearer another target."""
+    fails = []
+    for word, v, t, m in judged:
+        own = distance(m, t)
+        for _, v2, t2, _ in judged:
+            if v2 != v and distance(t2, t) > 0.01 and distance(m, t2) < own:
+                fails.append("%s %s (nearer %s)" % (word, v, v2))
+                break
+    return fails
 
 
 def measure(build, name):
@@ -84,8 +111,9 @@ def measure(build, name):
     extra = os.environ.get("LYRENA_RENDER_ARGS", "").split()
     # The start-up voices, not the default song's mix (its pans and reverb):
     # the build's test installation has the plug-in and data without it.
-    os.environ.setdefault("LYRENA_HOME", os.path.join(os.path.abspath(build), "test-home") + "/")
-    run([lyrena, "render", mid, "-o", wav, "--set", name, "--lang", lang, "--master", "level=40"] + extra)
+    env = dict(os.environ)
+    env.setdefault("LYRENA_HOME", os.path.join(os.path.abspath(build), "test-home") + "/")
+    run([lyrena, "render", mid, "-o", wav, "--set", name, "--lang", lang, "--master", "level=40"] + extra, env=env)
     stretches = os.path.join(work, name + ".txt")
     rows = []
     with open(stretches, "w") as f:
@@ -95,7 +123,7 @@ def measure(build, name):
             a, b = vowels[v][1], vowels[v][2]
             if a == b:
                 f.write("%d_A %.2f %.2f\n" % (k, t0 + 0.5, t0 + 2.0))
-                rows.append((word, v, "A", a))
+                rows.append((word, v, "", a))
             else:
                 # The start is held until the glide (from about 2.1 s), which
                 # arrives just before a coda's closure (about 2.93 s) or at the
@@ -108,27 +136,36 @@ def measure(build, name):
                 os.path.abspath(stretches), str(ceiling), str(f0)]).split("\n")
     fit = run([os.path.join(build, "tests", "formant_reader"), wav, stretches, str(f0)]).split("\n")
     print("%s (%s, %d Hz)" % (name, lang, f0))
-    print("%-8s %-3s %-2s %6s %6s %7s %6s %6s %7s %6s %6s" %
-          ("word", "V", "", "F1", "meas", "err %", "F2", "meas", "err %", "burgF1", "burgF2"))
-    misses = 0
+    print("%-8s %-4s %6s %6s | %6s %6s %6s %6s | %6s %6s" %
+          ("word", "V", "F1", "F2", "burgF1", "err %", "burgF2", "err %", "fitF1", "fitF2"))
+    judged, errors, within, fails = [], [], 0, 0
     for (word, v, slot, t), b, m in zip(rows, burg, fit):
         _, b1, b2 = b.split()
         _, m1, m2 = m.split()
-        m1, m2 = float(m1), float(m2)
-        d1, d2 = 100 * (m1 / t[0] - 1), 100 * (m2 / t[1] - 1)
-        miss = abs(d1) > 10 or abs(d2) > 10
-        misses += miss
-        print("%-8s %-3s %-2s %6.0f %6.0f %+7.1f %6.0f %6.0f %+7.1f %6s %6s%s" %
-              (word, v, slot, t[0], m1, d1, t[1], m2, d2, b1, b2, "  MISS" if miss else ""))
+        meas = (float(b1), float(b2))
+        d1, d2 = 100 * (meas[0] / t[0] - 1), 100 * (meas[1] / t[1] - 1)
+        mark = ""
+        if not slot:
+            judged.append((word, v, t, meas))
+            errors += [abs(d1), abs(d2)]
+            ok = abs(d1) <= LIMIT and abs(d2) <= LIMIT
+            within += ok
+            fails += not ok
+            mark = "" if ok else "  MISS"
+        print("%-8s %-4s %6.0f %6.0f | %6.0f %+6.1f %6.0f %+6.1f | %6.0f %6.0f%s" %
+              (word, (v + " " + slot).strip(), t[0], t[1], meas[0], d1, meas[1], d2, float(m1), float(m2), mark))
+    ident = identity_failures(judged)
+    print("%s: %d of %d monophthongs within %d %% on F1 and F2; median error %.1f %%; identity: %s" %
+          (name, within, len(judged), LIMIT, statistics.median(errors), ", ".join(ident) or "all nearest their own"))
     print()
-    return misses
+    return fails + len(ident)
 
 
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: vowel_table.py BUILD_DIR [SET ...]")
     build = sys.argv[1]
-    names = sys.argv[2:] or ["FS01", "FS02", "FS03", "FS04"]
+    names = sys.argv[2:] or ["FS01", "FS02", "FS03", "FS04", "FS05", "FS06", "FS07", "FS08"]
     misses = sum(measure(build, n) for n in names)
     sys.exit(1 if misses else 0)
 

@@ -122,3 +122,26 @@ TEST(HarmonicLevels, VectorLoopsMatchScalarReference) {
         }
     }
 }
+
+// The formant response the harmonic loop and the noise spectra evaluate, in
+// float, against the resonator's power response computed in double. Narrow
+// low formants are where float once lost the peak: their response
+// polynomial's terms of order 4 cancel to ~1e-8 near the centre.
+TEST(HarmonicLevels, FormantResponseHoldsNarrowLowPeaksInFloat) {
+    struct Formant {
+        double f, w;
+    } formants[] = {{250, 45}, {301.6, 40.2}, {343, 45}, {380, 65}, {874.8, 60.3}, {2323, 200}, {7200, 800}};
+    for (const Formant& fm : formants) {
+        float centre, scale;
+        CXSpectralModel::resonator(fm.f, fm.w, centre, scale);
+        const double r = 1 - M_PI * fm.w / 44100, ct = 2 * r * std::cos(2 * M_PI * fm.f / 44100) / (r * r + 1);
+        const double a1 = -2 * r * ct, a2 = r * r, g = (1 - r * r) * std::sqrt(1 - ct * ct);
+        for (int h = 1; h * 110.0 < 8000; ++h) {
+            const double om = 2 * M_PI * h * 110.0 / 44100;
+            const double reference = g * g / (a1 * a1 + 1 + a2 * a2 + 2 * (a1 + a1 * a2) * std::cos(om) + 2 * a2 * std::cos(2 * om));
+            const float got = CXSpectralModel::response(centre, scale, float(std::cos(om)));
+            EXPECT_NEAR(got / reference, 1.0, 0.01) << fm.f << " Hz / " << fm.w << " Hz at harmonic " << h;
+        }
+        EXPECT_FLOAT_EQ(CXSpectralModel::response(centre, scale, centre), 1.0f);
+    }
+}

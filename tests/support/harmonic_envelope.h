@@ -21,6 +21,10 @@ constexpr double kPi = 3.14159265358979323846;
 // The synthesis computes its formant resonators at 44.1 kHz whatever the
 // output rate, and so do the fits below.
 constexpr double kResonatorRate = 44100;
+// Each formant sounds with its resonator's power response raised to this
+// exponent: 2 x Reson + 0.5, with the start-up programs' Reson of 32/127 the
+// power response itself (amplitude 1 / (a + b cos w + c cos 2w)).
+constexpr double kResponseExponent = 2 * 32.0 / 127 + 0.5;
 
 // dB amplitude of harmonics 1..count of x[from, to) at f0 (the stretch is cut
 // to a whole number of periods).
@@ -80,9 +84,10 @@ inline bool solve3(const double (&m)[3][3], const double (&v)[3], double (&x)[3]
 
 // One resonance fitted to three harmonics. A two-pole resonator's power
 // response is 1 / (a + b cos w + c cos 2w) with its peak where cos w =
-// -b / (4 c), so three harmonic amplitudes fix it exactly for a lone
-// resonance wherever it falls between harmonics (a parabola through dB values
-// pulls it toward the nearest harmonic when harmonics are sparse).
+// -b / (4 c), so three harmonic amplitudes (raised to 1 / kResponseExponent)
+// fix it exactly for a lone resonance wherever it falls between harmonics (a
+// parabola through dB values pulls it toward the nearest harmonic when
+// harmonics are sparse).
 struct Resonance {
     double f = 0;               // 0: the three points describe no resonance
     double a = 0, b = 0, c = 0;  // inverse power relative to `peak`
@@ -91,7 +96,7 @@ struct Resonance {
     // The fitted resonance's amplitude at frequency hz.
     double at(double hz) const {
         const double w = 2 * kPi * hz / kResonatorRate, d = a + b * std::cos(w) + c * std::cos(2 * w);
-        return f > 0 && d > 0 ? peak / std::sqrt(d) : 0;
+        return f > 0 && d > 0 ? peak / std::pow(d, kResponseExponent) : 0;
     }
 };
 
@@ -108,7 +113,7 @@ inline Resonance fitResonance(const std::vector<double>& amp, size_t i, double f
         const double w = 2 * kPi * double(i + size_t(j)) * f0 / rate, v = amp[i - 1 + size_t(j)];
         if (v <= 0) return r;
         m[j][0] = 1, m[j][1] = std::cos(w), m[j][2] = std::cos(2 * w);
-        y[j] = (amp[i] / v) * (amp[i] / v);
+        y[j] = std::pow(amp[i] / v, 1 / kResponseExponent);
     }
     double x[3];
     if (!solve3(m, y, x)) return r;
@@ -133,7 +138,8 @@ inline double parabolaAt(const std::vector<double>& db, size_t i, double f0) {
 }
 
 // Amplitude at hz of a two-pole resonance peaking at f with bandwidth w (as
-// in a + b cos w + c cos 2w above), 1 at its peak.
+// in a + b cos w + c cos 2w above, shaped by kResponseExponent), 1 at its
+// peak.
 inline double resonanceShape(double f, double w, double hz) {
     const double rate = kResonatorRate, r = 1 - kPi * w / rate, ct = 2 * r * std::cos(2 * kPi * f / rate) / (r * r + 1);
     const double a1 = -2 * r * ct, a2 = r * r;
@@ -141,7 +147,7 @@ inline double resonanceShape(double f, double w, double hz) {
         const double om = 2 * kPi * x / rate;
         return a1 * a1 + 1 + a2 * a2 + 2 * (a1 + a1 * a2) * std::cos(om) + 2 * a2 * std::cos(2 * om);
     };
-    return std::sqrt(den(f) / den(hz));
+    return std::pow(den(f) / den(hz), kResponseExponent);
 }
 
 struct Pair {

@@ -14,12 +14,14 @@ struct Formant {
     double hz, level, width;
 };
 
-// Amplitude of a two-pole resonator peaking at f (bandwidth w) at frequency hz.
+// Amplitude of a two-pole resonator peaking at f (bandwidth w) at frequency hz,
+// its power response shaped as the synthesis shapes it.
 double resonance(double f, double w, double hz) {
     const double rate = 44100, theta = 2 * envelope::kPi * f / rate, r = 1 - envelope::kPi * w / rate;
     const double ct = 2 * r * std::cos(theta) / (r * r + 1), s1 = std::sqrt(1 - ct * ct);
     const double a1 = -2 * r * ct, a2 = r * r, g = (1 - r * r) * s1, om = 2 * envelope::kPi * hz / rate;
-    return std::sqrt(g * g / (a1 * a1 + 1 + a2 * a2 + 2 * (a1 + a1 * a2) * std::cos(om) + 2 * a2 * std::cos(2 * om)));
+    return std::pow(g * g / (a1 * a1 + 1 + a2 * a2 + 2 * (a1 + a1 * a2) * std::cos(om) + 2 * a2 * std::cos(2 * om)),
+                    envelope::kResponseExponent);
 }
 
 std::vector<double> harmonicDb(double f0, const std::vector<Formant>& formants) {
