@@ -167,6 +167,17 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
     float vel = float(velocity) / 127;
     // The working pitch before this note, for glides; the first note glides from itself.
     v.previousPitch = v.sounded ? v.pitch : notePitch + pt.current[29];
+    // The glide covers the distance from where the slot's note stands (part
+    // way through a glide, perhaps) in equal steps, one per block, over the
+    // part's glide time. Only a legato start glides: score notes start
+    // detached and glide through their pitch curve instead, and a glide
+    // shorter than one block is a jump.
+    const float from = v.notePitch + v.glideOffset, distance = std::fabs(notePitch - from);
+    const float glideBlocks = pt.glideSeconds() * 1000 / globalData().blockMilliseconds;
+    v.glideIncrement = v.sounded && glideBlocks > 0 ? distance / glideBlocks : 1;
+    v.glideOffset = legato && v.sounded && v.glideIncrement < distance ? from - notePitch : 0;
+    // Entry 62 scales the note's level by key: 2^(-t) an octave above A4.
+    v.keyScale = std::pow(2.0f, -pt.current[62] * float(note - 69) / 12);
     v.note = note;
     v.gate = 1;
     v.legato = legato ? 1 : 0;

@@ -71,8 +71,9 @@ public:
     void allocate();
     bool isSilenced(int p) const;
     // Starts a note on a slot: note number, velocity 0..127, pitch value of
-    // the note (1/192 per semitone, 0 at A4), legato flag. Fails (false) for
-    // a free slot or a silenced part.
+    // the note (1/192 per semitone, 0 at A4), legato flag (a legato start on
+    // a slot that has sounded glides there over the part's glide time). Fails
+    // (false) for a free slot or a silenced part.
     bool noteStart(int slot, int note, int velocity, float notePitch, bool legato = false);
     // Ramps a slot's sound to 0 over about 80 ms (a note cut off).
     void fadeOut(int slot);

@@ -14,6 +14,12 @@
 
 constexpr int kPartParams = 512;
 
+// The part's glide length counts score ticks at 120 BPM (15360 a quarter,
+// two quarters a second), as the parameter interface has always delivered
+// it; readers turn it into seconds and then into ticks at the song's tempo,
+// so a glide lasts the same time at every tempo.
+constexpr float kGlideLengthPerSecond = 30720;
+
 // Note lanes as the sequencer samples them for the current block.
 enum { kLaneVolume = 0, kLaneTension, kLaneBreath, kLaneOpen, kLaneVibrato, kLanes };
 
@@ -75,7 +81,7 @@ struct CXPart {
     // sounding note's lanes and pitch curve (semitones, glide included).
     float gender = 0.5f, balance = 0.5f, breathAmount = 0;
     float formantScale = 1;
-    float glideLength = 0;
+    float glideLength = 0;  // see kGlideLengthPerSecond
     float lane[kLanes] = {1, 0, 1, 0, 0};
     float pitchCurve = 0;
     float pressure = 0;  // aftertouch 0..1
@@ -83,6 +89,7 @@ struct CXPart {
     float smoothing = 1;  // 1 after a reset or note start: jump to targets
 
     int voiceModel() const { return int(current[78] + 0.5f) == 1 ? 1 : 0; }
+    float glideSeconds() const { return glideLength / kGlideLengthPerSecond; }
 
     CXPartEffects effects;
 };

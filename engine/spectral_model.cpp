@@ -56,9 +56,12 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
     v.modulation.pressure = pt.pressure;
     v.modulation.velocityGain = v.velocityGain;
 
-    // Pitch: note + bend + transposition + the note's curve.
+    // Pitch: note + bend + live glide + transposition + the note's curve.
     v.bentPitch = v.notePitch + c[24] * c[28];
-    float p0 = v.bentPitch + c[29] + pt.pitchCurve * (1.0f / 192);
+    float p0 = v.bentPitch + v.glideOffset + c[29] + pt.pitchCurve * (1.0f / 192);
+    // The glide's first block sounds the previous pitch; it ends on the note.
+    if (v.glideOffset > 0) v.glideOffset = std::max(v.glideOffset - v.glideIncrement, 0.0f);
+    else if (v.glideOffset < 0) v.glideOffset = std::min(v.glideOffset + v.glideIncrement, 0.0f);
 
     // Humanize: slow fractal drift of rate, depth and amplitude.
     float humanize = c[3];
@@ -105,9 +108,10 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
     float volLane = pt.lane[kLaneVolume];
     float gh = t.gain(0.9f + 0.1f * volLane), gn = t.gain(0.9f + 0.05f * volLane);
     float amp = v.amplitude.current * ampFactor;
-    v.baseLevel = ampDrift * c[12] * gn * v.velocityGain;
+    // The key scaling is a level of the whole note: voice, breath and noise.
+    v.baseLevel = ampDrift * c[12] * gn * v.velocityGain * v.keyScale;
     v.harmonicLevel = v.baseLevel * gh * amp;
-    float noise = ampDrift * c[12] * gn * amp;
+    float noise = ampDrift * c[12] * gn * amp * v.keyScale;
     v.noiseIncrement = (noise - v.noiseLevel) * (1.0f / kEngineBlock);
     v.vibratoRate = vibRate;
     v.vibratoDepth = vibDepth;

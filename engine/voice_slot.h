@@ -73,8 +73,12 @@ public:
     float bentPitch = 0;      // after pitch bend
     float pitch = 0;          // working pitch P0 of the block
     float previousPitch = 0;  // working pitch before the note started (glides)
+    // A live legato note starts at the pitch the slot's note stood at and
+    // closes the offset by the increment each block (pitch values).
+    float glideOffset = 0, glideIncrement = 1;
     int note = 0, gate = 0, legato = 0;
     int sounded = 0;          // the slot has started a note before
+    float keyScale = 1;       // level factor of the note's key (voice entry 62)
 
     CXModulationInputs modulation;  // keytrack, velocity, pressure, wheel, velocity gain
     float velocityGainTarget = 1, velocityGain = 1;

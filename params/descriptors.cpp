@@ -47,7 +47,12 @@ constexpr Row kRows[] = {
     {24, "Pitchbend", 0, 128, 0.5f, 64, kNoList, 0},
     {25, "", 0, 127, 0, 0, kModSource, 0},
     {26, "", 0, 127, 0, 0, kModSource, 0},
-    {27, "Glide", 0, 127, 0, 0, kNoList, 4},
+    // A legato interval takes a singer some 50-150 ms between its two steady
+    // pitches, trained voices at the quick end. Glide 46 is 69 ms
+    // (10^(46/25) ms): a leap of a fifth or an octave along the raised cosine
+    // is within 30 cents of the new note after about 60 ms, so a 200-ms note
+    // sings its own pitch from 30 % of its length on.
+    {27, "Glide", 0, 127, 0, 46, kNoList, 4},
     {28, "Bend", 0, 48, 0, 3, kNoList, 0},
     {30, "Semitone", 1, 96, 0.5f, 48, kNoList, 2},
     {31, "Fine", 1, 100, 0.5f, 50, kNoList, 2},

@@ -117,7 +117,7 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
         float t = r > 0 ? std::pow(10.0f, q / 25) / 1000 : kTiny;
         float blocks = t * 1000 / globalData().blockMilliseconds;
         current[e] = 1 - std::pow(0.2f, 1 / blocks);
-        part.glideLength = std::max(t, 0.001f) * 30720;
+        part.glideLength = std::max(t, 0.001f) * kGlideLengthPerSecond;
         break;
     }
     case 28: current[e] = float(r) / 192; break;

@@ -91,7 +91,8 @@ const char* CPIBase::voiceText(int p, int e) {
         break;
     case 14: std::snprintf(text, sizeof text, "%0.1f dB", double(n * 60)); break;
     case 16: std::snprintf(text, sizeof text, "%+2.0f %%", std::floor(double((n - 0.5f) * 200))); break;
-    case 27: timeText(r > 0 ? std::pow(10.0f, q / 25) / 1320 : kTiny, text, size); break;
+    // The time the voice glides: the same seconds the engine receives.
+    case 27: timeText(r > 0 ? std::pow(10.0f, q / 25) / 1000 : kTiny, text, size); break;
     case 28: std::snprintf(text, sizeof text, "+/-%d", r); break;
     case 30: case 33: case 84: std::snprintf(text, sizeof text, "%+3d", r - 48); break;
     case 31: {

@@ -421,7 +421,10 @@ void CSequencer::publish(int p) {
     PartState& s = part[p];
     CXPart& pt = eng->part[p];
     float t = s.soundingNote.start + (position - s.triggerPosition) * kTicksPerUnit;
-    float glideTicks = pt.glideLength * tempo * float(kTicksPerQuarter) / 60;
+    // The glide time is in seconds whatever the tempo. Only playback glides
+    // through the curve: a live legato note glides in the engine from the key
+    // that sounded, which need not be the score's previous note.
+    float glideTicks = playing ? pt.glideSeconds() * tempo * float(kTicksPerQuarter) / 60 : 0;
     float pitch = s.soundingNote.pitchAtTick(t, glideTicks);
     if (std::isfinite(pitch)) pt.pitchCurve = pitch;
     for (int l = 0; l < kLanes && l < kNoteLanes; ++l) {

@@ -13,6 +13,7 @@
 #include "files/cu_file.h"
 #include "files/global_data.h"
 #include "files/project_file.h"
+#include "params/pi_base.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 
@@ -149,6 +150,10 @@ TEST(ProjectFile, InstalledDefaultProjectIsLoadedAtStart) {
     CSequencer* seq = synth->getSequencer();
     ASSERT_NE(seq, nullptr);
     for (int p = 0; p < 8; ++p) EXPECT_EQ(seq->lists[p].noteCount() > 0, p < 4) << "part " << p + 1;
+    // Its voices glide between legato notes as a new program does.
+    const float glide = synth->getParameters().voiceDescriptor(27).programDefault;
+    EXPECT_GT(glide, 0);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(synth->getPrograms().programs[k][27], glide) << "program " << k + 1;
 }
 
 TEST(ProjectFile, MissingDefaultProjectKeepsTheStartUpPrograms) {

@@ -17,6 +17,7 @@
 #include "score/midi_import.h"
 #include "score/sq_event.h"
 #include "score/sq_event_list.h"
+#include "tests/support/pitch_track.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ float rms(const std::vector<float>& x, size_t from, size_t to) {
 struct SongNotes {
     float tempo = 120;
     std::vector<std::pair<float, float>> notes;  // start, end in ticks
+    std::vector<int> keys;                        // each note's MIDI key
 };
 
 SongNotes importOf(const std::string& path) {
@@ -127,7 +129,10 @@ SongNotes importOf(const std::string& path) {
     EXPECT_TRUE(importMidiFile(path.c_str(), list, o, r)) << path;
     s.tempo = r.tempo;
     for (const CSQEvent* e = list.head(); e; e = e->next)
-        if (!e->isEnd()) s.notes.emplace_back(e->start, e->end());
+        if (!e->isEnd()) {
+            s.notes.emplace_back(e->start, e->end());
+            s.keys.push_back(e->pitch);
+        }
     list.releaseRetired(true);
     return s;
 }
@@ -181,6 +186,40 @@ TEST(Render, RealMidiFilesSingForTheLengthOfTheSong) {
         EXPECT_NE(run.out.find("song.wav: "), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("real-time factor"), std::string::npos) << run.out;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    }
+}
+
+// A legato melody with leaps of a fifth and more, up and down, each note
+// touching the next: every note sings its own pitch over the middle of its
+// length (30..80 %), as the rendered file sounds by autocorrelation. A glide
+// that spans the whole note misses there by semitones.
+TEST(Render, LegatoLeapsSingEveryNoteInTune) {
+    if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
+    std::string midi = makeMidi("leaps.abc");
+    ASSERT_FALSE(midi.empty());
+    SongNotes song = importOf(midi);
+    ASSERT_EQ(song.notes.size(), 12u);
+    int touching = 0, leapsUp = 0, leapsDown = 0;
+    for (size_t k = 1; k < song.notes.size(); ++k) {
+        touching += song.notes[k].first - song.notes[k - 1].second < float(kLegatoGapTicks);
+        leapsUp += song.keys[k] - song.keys[k - 1] >= 7;
+        leapsDown += song.keys[k - 1] - song.keys[k] >= 7;
+    }
+    ASSERT_EQ(touching, 11) << "every note is legato with the next";
+    ASSERT_GE(leapsUp, 2);
+    ASSERT_GE(leapsDown, 2);
+
+    std::string wav = workDir() + "/leaps.wav";
+    CliRun run = render("'" + midi + "' --rate 22050 -o '" + wav + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    Wave w = readWave(slurp(wav));
+    const float first = song.notes.front().first;
+    for (size_t k = 0; k < song.notes.size(); ++k) {
+        size_t a = frameOf(song.notes[k].first - first, song.tempo), b = frameOf(song.notes[k].second - first, song.tempo);
+        double hz = pitch::median(w.left, kRate, a + (b - a) * 3 / 10, a + (b - a) * 8 / 10, 1024);
+        double want = pitch::keyHz(song.keys[k]);
+        EXPECT_LT(std::fabs(pitch::cents(hz, want)), 30.0)
+            << "note " << k << " (key " << song.keys[k] << ", " << want << " Hz) sang " << hz << " Hz";
     }
 }
 

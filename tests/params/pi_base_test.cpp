@@ -121,6 +121,8 @@ TEST_F(Params, DisplayTexts) {
         {36, 1, "German"},    {78, 1, "Time model"},    {63, 12, "12 Voices"},    {64, 0, "-100 dB"},
         {70, 40, " +0 dB"},    {71, 111, "Phoneme set"}, {100, 0, "0.50 x"},       {108, 127, "7.74 x"},
         {66, 0, "50.0 Hz"},   {68, 127, "16.0 kHz"},    {25, 4, "ModWheel"},      {27, 0, " 0.0 ms"},
+        // Glide shows the time the voice takes, as the engine receives it.
+        {27, 46, "69.2 ms"},  {27, 50, "0.100 s"},
     };
     for (const Case& c : cases) EXPECT_EQ(voiceText(c.entry, c.raw), c.text) << c.entry << " at " << c.raw;
 

@@ -13,6 +13,7 @@
 #include "host/vst_host.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
+#include "tests/support/pitch_track.h"
 #include "voice/phoneme.h"
 
 using namespace vst;
@@ -97,30 +98,7 @@ float rms(const std::vector<float>& x, size_t from, size_t to) {
 }
 
 // Fundamental by normalised autocorrelation over 60..600 Hz.
-float pitchOf(const std::vector<float>& x, size_t from, size_t n) {
-    int best = 0;
-    double bestValue = 0;
-    for (int lag = kRate / 600; lag <= kRate / 60; ++lag) {
-        double c = 0, e0 = 0, e1 = 0;
-        for (size_t i = from; i < from + n; ++i) {
-            c += double(x[i]) * x[i + size_t(lag)];
-            e0 += double(x[i]) * x[i];
-            e1 += double(x[i + size_t(lag)]) * x[i + size_t(lag)];
-        }
-        double v = c / std::sqrt(e0 * e1 + 1e-30);
-        if (v > bestValue * 1.02) bestValue = v, best = lag;  // the first strong peak, not its multiples
-    }
-    if (best <= 0) return 0;
-    // Parabolic refinement.
-    auto at = [&](int lag) {
-        double c = 0;
-        for (size_t i = from; i < from + n; ++i) c += double(x[i]) * x[i + size_t(lag)];
-        return c;
-    };
-    double a = at(best - 1), b = at(best), c = at(best + 1);
-    double d = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
-    return float(kRate / (double(best) + d));
-}
+float pitchOf(const std::vector<float>& x, size_t from, size_t n) { return float(pitch::at(x, kRate, from, n).hz); }
 
 float midiHz(int key) { return 440.0f * std::pow(2.0f, float(key - 69) / 12); }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "files/global_data.h"
 #include "params/midi_assign.h"
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
@@ -161,6 +164,74 @@ TEST_F(MidiFixture, KeySplitAdmitsOnlyItsRange) {
     EXPECT_TRUE(midi->admitsKey(0, 10) == false);
     synth->getPrograms().mixer[0][6] = 50;  // high below low: no split
     EXPECT_TRUE(midi->admitsKey(0, 10));
+}
+
+// A key held into the next one glides there in equal steps per block over
+// the glide time in seconds, and from mid-glide on to a third key; a
+// detached key starts on its own pitch.
+TEST_F(MidiFixture, LegatoKeysGlideOverTheGlideTime) {
+    voices(1);
+    synth->getParameters().setVoiceValue(0, 27, 50.0f / 127, true);  // 0.1 s
+    std::vector<float> out(2 * kEngineBlock);
+    auto sung = [&] {
+        engine.renderBlock(out.data());
+        return 69 + double(engine.slot[0].pitch - engine.part[0].current[29]) * 192;
+    };
+    const double blocks = 0.1 * 1000 / globalData().blockMilliseconds;
+
+    send(msg(0x90, 60, 100));
+    EXPECT_NEAR(sung(), 60, 1e-3);
+    send(msg(0x90, 67, 100));  // 60 still held
+    ASSERT_EQ(engine.slot[0].legato, 1);
+    for (int k = 0; k <= int(blocks) + 2; ++k)
+        ASSERT_NEAR(sung(), 60 + 7 * std::min(k / blocks, 1.0), 1e-3) << "block " << k;
+
+    // Half-way up to 72 the key is let go, and the glide turns back to the
+    // held 67 from where it stood: one step on from the block just sung.
+    send(msg(0x90, 72, 100));
+    for (int k = 0; k < int(blocks / 2); ++k) sung();
+    const double from = sung() + 5 / blocks;
+    EXPECT_GT(from, 68.5);
+    EXPECT_LT(from, 71);
+    send(msg(0x80, 72, 0));
+    ASSERT_EQ(engine.slot[0].note, 67) << "the latest held key takes over";
+    for (int k = 0; k <= int(blocks) + 2; ++k)
+        ASSERT_NEAR(sung(), from + (67 - from) * std::min(k / blocks, 1.0), 1e-3) << "block " << k;
+
+    // Every key up, then a new one: no glide.
+    send(msg(0x80, 67, 0));
+    send(msg(0x80, 60, 0));
+    send(msg(0x90, 48, 100));
+    EXPECT_EQ(engine.slot[0].legato, 0);
+    EXPECT_NEAR(sung(), 48, 1e-3);
+}
+
+// Voice entry 62 scales a note's level by 2^(-t) per octave from A4.
+TEST_F(MidiFixture, KeyScalingSetsTheNoteLevelByOctaveFromA4) {
+    voices(1);
+    std::vector<float> out(2 * kEngineBlock);
+    auto levelOf = [&](int key) {
+        send(msg(0x90, key, 127));  // velocity gain 1 from the first block
+        engine.renderBlock(out.data());
+        float level = engine.slot[0].baseLevel;
+        send(msg(0x80, key, 0));
+        return level;
+    };
+    const float a4 = levelOf(69);
+    ASSERT_GT(a4, 0);
+    EXPECT_NEAR(levelOf(81) / a4, 1, 1e-4) << "no key scaling at 0";
+    synth->getParameters().setVoiceValue(0, 62, 1, true);
+    const float scaled = levelOf(69);
+    EXPECT_NEAR(scaled / a4, 1, 1e-4) << "A4 keeps its level";
+    struct Case {
+        float t;
+        int key;
+        float factor;
+    } cases[] = {{1, 81, 0.5f}, {1, 57, 2}, {1, 93, 0.25f}, {0.5f, 81, 0.7071f}};
+    for (const Case& c : cases) {
+        synth->getParameters().setVoiceValue(0, 62, c.t, true);
+        EXPECT_NEAR(levelOf(c.key) / a4, c.factor, 1e-3) << c.t << " at key " << c.key;
+    }
 }
 
 TEST_F(MidiFixture, TickLengthAndAllNotesOff) {
