@@ -209,6 +209,8 @@ TEST_F(MidiFixture, LegatoKeysGlideOverTheGlideTime) {
 // Voice entry 62 scales a note's level by 2^(-t) per octave from A4.
 TEST_F(MidiFixture, KeyScalingSetsTheNoteLevelByOctaveFromA4) {
     voices(1);
+    // New programs' Reson (32) scales a little already: start from none.
+    synth->getParameters().setVoiceValue(0, 62, 0, true);
     std::vector<float> out(2 * kEngineBlock);
     auto levelOf = [&](int key) {
         send(msg(0x90, key, 127));  // velocity gain 1 from the first block
