@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "score/midi_import.h"
 #include "score/sq_event.h"
 #include "score/sq_event_list.h"
+#include "voice/phoneme.h"
+#include "voice/phoneme_inventory.h"
 
 namespace {
 
@@ -134,6 +137,39 @@ SongNotes importOf(const std::string& path) {
 }
 
 size_t frameOf(float ticks, float tempo) { return size_t(double(ticks) / (double(tempo) * 15360.0 / (kRate * 60.0))); }
+
+// Where each note's main vowel sounds, in frames from the song's first note:
+// the notes imported with their lyrics and timed with the part's phoneme
+// model, as the render does.
+struct VowelWindow {
+    std::string syllable;
+    size_t from, to;
+};
+
+std::vector<VowelWindow> vowelWindows(const std::string& midi, int language, const CPhoneme& model) {
+    std::vector<VowelWindow> out;
+    CSQEventList list;
+    SMImportResult r;
+    SMImportOptions o;
+    o.log = false;
+    o.language = language;
+    o.model = &model;
+    EXPECT_TRUE(importMidiFile(midi.c_str(), list, o, r)) << midi;
+    EXPECT_EQ(r.unknownCount, 0) << midi;
+    float first = -1;
+    for (const CSQEvent* e = list.head(); e; e = e->next) {
+        if (e->isEnd()) continue;
+        if (first < 0) first = e->start;
+        const int main = e->mainVowel;
+        if (main >= e->phonemeCount() || !isVowelPhoneme(language, e->phonemes[main] / 2)) continue;
+        double before = 0;
+        for (int i = 0; i < main; ++i) before += e->fractions[i];
+        const double a = double(frameOf(e->start - first, r.tempo)), b = double(frameOf(e->end() - first, r.tempo));
+        out.push_back({e->lyric, size_t(a + before * (b - a)), size_t(a + (before + e->fractions[main]) * (b - a))});
+    }
+    list.releaseRetired(true);
+    return out;
+}
 
 // Level (dB re full scale) of both channels over the middle half of a window.
 double levelDb(const Wave& w, size_t from, size_t to) {
@@ -378,6 +414,54 @@ TEST(Render, DefaultProjectSingsInEveryPartWithHeadroom) {
         ASSERT_EQ(solo.status, 0) << solo.err;
         Wave w = readWave(slurp(wav));
         EXPECT_GT(rms(w.left, 0, w.left.size()) + rms(w.right, 0, w.right.size()), 0.01f) << "part " << part;
+    }
+}
+
+// The installed default song's voices sing every vowel of both languages:
+// a German and an English song, each sung by every choir part alone (its
+// set, its mix), have no vowel far under the song's loudest. Measured over
+// the middle half of each vowel: today every vowel sings within 21 dB of the
+// loudest (the quietest are the high vowels i: y: u: IH UW, whose F1 lies
+// near or under the voice's pitch). When the choir's English sets sang the
+// German-only vowels as nothing, a: e: o: y: 2: E: E a O 9 @ Y 6 came 20 to
+// 50 dB under it, in every part more than one beyond 24 dB.
+TEST(Render, DefaultProjectVoicesSingEveryVowelOfBothLanguages) {
+    if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
+    const std::string install = std::getenv("LYRENA_INSTALL");
+    ASSERT_TRUE(std::ifstream(install + "Default.qlp").good()) << "the build installs the default project";
+    const std::string env = "LYRENA_HOME='" + install + "' ";
+    const std::string dir = workDir();
+    const char* const choirSets[] = {"FS05", "FS06", "FS07", "FS08"};  // the default song's parts 1..4
+    constexpr double kQuietestVowelDb = -24;
+    for (const char* song : {"vowels_de", "vowels_en"}) {
+        const bool german = song[7] == 'd';
+        for (int part = 1; part <= 4; ++part) {
+            SCOPED_TRACE(std::string(song) + " part " + std::to_string(part));
+            const std::string midi = dir + "/" + song + std::to_string(part) + ".mid";
+            const std::string source = std::string(std::getenv("LYRENA_SOURCE")) + "/tests/fixtures/" + song + ".abc";
+            ASSERT_EQ(std::system(("abc2midi '" + source + "' " + std::to_string(part) + " -o '" + midi + "' >/dev/null 2>&1").c_str()), 0);
+            const std::string wav = dir + "/" + song + std::to_string(part) + ".wav";
+            CliRun run = render("--part " + std::to_string(part) + ":'" + midi + "' --lang " + (german ? "de" : "en") +
+                                " --rate 22050 -o '" + wav + "'", env);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "") << "every word known, every phoneme in the part's set";
+            auto model = std::make_unique<CPhoneme>();
+            ASSERT_TRUE(model->loadPath((install + "Data/" + choirSets[part - 1] + ".phd").c_str()));
+            const std::vector<VowelWindow> vowels = vowelWindows(midi, german ? kLanguageGerman : kLanguageEnglish, *model);
+            ASSERT_GE(vowels.size(), german ? 22u : 16u);
+            const Wave w = readWave(slurp(wav));
+            std::vector<double> db;
+            for (const VowelWindow& v : vowels) db.push_back(levelDb(w, v.from, v.to));
+            const double loudest = *std::max_element(db.begin(), db.end());
+            EXPECT_GT(loudest, -40.0);
+            for (size_t i = 0; i < vowels.size(); ++i)
+                EXPECT_GT(db[i] - loudest, kQuietestVowelDb) << "the vowel of \"" << vowels[i].syllable << "\"";
+            if (std::getenv("LYRENA_VOWEL_LEVELS")) {
+                std::printf("%s part %d:", song, part);
+                for (size_t i = 0; i < vowels.size(); ++i) std::printf(" %s %.1f", vowels[i].syllable.c_str(), db[i] - loudest);
+                std::printf("\n");
+            }
+        }
     }
 }
 
