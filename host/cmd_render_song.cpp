@@ -10,6 +10,8 @@
 #include "host/vst_host.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
+#include "voice/phoneme.h"
+#include "voice/phoneme_inventory.h"
 
 using namespace vst;
 
@@ -41,6 +43,55 @@ float fineWithOffset(float raw, float offset) {
 }
 
 std::string partName(int p) { return "part " + std::to_string(p + 1); }
+
+// What a user calls a part's set: the name the command line loaded it by,
+// else the data file its set number names, else the model's own name.
+std::string setLabel(const CPhoneme& model, const std::string& loadedAs) {
+    if (!loadedAs.empty()) return loadedAs;
+    const int n = model.setNumber;
+    if ((n >= 24 && n <= 31) || (n >= 40 && n <= 55)) {
+        char file[32];
+        CPhoneme::loadFileName(n, file, sizeof file);
+        return file;
+    }
+    return std::string("\"") + model.name + "\"";
+}
+
+// A phoneme as the song spells it (the German a: in a German song), in the
+// other language when the song's has no token for it.
+std::string tokenOf(int language, int number) {
+    const char* t = phonemeToken(language, number);
+    if (!t) t = phonemeToken(phonemeLanguage(language, number), number);
+    return t ? t : std::to_string(number);
+}
+
+// One line per phoneme the part sings that its model cannot sound, in the
+// order the song first sings them: a phoneme the model holds no data for
+// (an English set made without the German vowels, a set edited silent), and
+// the nasal vowels, which have no articulation at all.
+void namePhonemesWithoutSound(int part, const CSQEventList& list, const CPhoneme& model, const std::string& set,
+                              std::vector<std::string>& warnings) {
+    if (!model.articulation) return;  // the notes sing without phonemes
+    bool named[kPhonemeNumbers] = {};
+    for (const CSQEvent* e = list.head(); e; e = e->next) {
+        if (e->isEnd()) continue;
+        for (int i = 0; i < kNotePhonemes && e->phonemes[i] < kNoPhonemeId; ++i) {
+            const int n = e->phonemes[i] / 2;
+            if (n >= kPhonemeNumbers || named[n]) continue;
+            named[n] = true;
+            const std::string what = partName(part) + ": phoneme " + tokenOf(list.language, n);
+            if (model.phonemeClassOf(n) == kClassNone) {
+                warnings.push_back(what + " is never sung: the voice has no articulation for it");
+            } else if (!model.hasData(n)) {
+                const int stand = model.dataSlot(2 * n) / 2;
+                warnings.push_back(what + " has no data in set " + set +
+                                   (stand != n && model.hasData(stand)
+                                        ? "; it sings as " + tokenOf(model.language, stand)
+                                        : " and sings as silence"));
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -76,8 +127,10 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
     if (req.midi.empty())
         for (int p = 0; p < kParts; ++p) target[p] = seq->lists[p].noteCount() > 0;
     // The set goes in first: the import times the phonemes with the model.
+    std::string loadedSet[kParts];
     for (int p = 0; p < kParts; ++p) {
-        const std::string& set = !req.partSet[p].empty() ? req.partSet[p] : target[p] ? req.phonemeSet : req.partSet[p];
+        loadedSet[p] = !req.partSet[p].empty() ? req.partSet[p] : target[p] ? req.phonemeSet : std::string();
+        const std::string& set = loadedSet[p];
         if (!set.empty() && !params.phonemes[p].load(set.c_str())) {
             error = "no phoneme set Data/" + set + ".phd in the installation folder";
             return false;
@@ -173,6 +226,10 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
         error = (req.project.empty() ? std::string("the default project") : req.project) + " has no notes to sing";
         return false;
     }
+    for (int p = 0; p < kParts; ++p)
+        if (singing[p])
+            namePhonemesWithoutSound(p, seq->lists[p], params.phonemes[p], setLabel(params.phonemes[p], loadedSet[p]),
+                                     warnings);
     return true;
 }
 

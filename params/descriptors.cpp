@@ -87,13 +87,7 @@ constexpr Row kRows[] = {
     {59, "On", 0, 127, 0, 0, kNoList, 0},
     {60, "On", 0, 127, 0, 0, kNoList, 0},
     {61, "On", 0, 127, 0, 0, kNoList, 0},
-    // Reson 32 sums the formants' power responses (exponent 2 x 32/127 + 0.5,
-    // about 1) instead of their magnitudes (exponent 0.5 at Reson 0). With the
-    // flat source, magnitudes fall too slowly above a formant: Praat's Burg
-    // tracking read the F1 of heed at 110 Hz as 547 Hz (target 343) and of
-    // who'd as 523 (380); with the power sum 350 and 442, and the factory
-    // sets' monophthongs within 15 % of their targets.
-    {62, "Reson", 0, 127, 0, 32, kNoList, 2},
+    {62, "Reson", 0, 127, 0, 0, kNoList, 2},
     {63, "Voices", 0, 127, 0, 1, kVoiceCount, 0},
     {64, "Level", 0, 127, 0, 0, kNoList, 0},
     {65, "EQ Low", 1, 127, 0.504f, 64, kNoList, 2},

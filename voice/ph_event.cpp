@@ -243,7 +243,7 @@ void CPHEvent::fillFrication(CFFBlock& b, int slot, float ramp) const {
 
 float CPHEvent::glide() const { return clampf(0.7f * x.D, 0.05f, 0.8f); }
 
-int CPHEvent::classOf(int id) const { return phonemeClass(model->language, id / 2); }
+int CPHEvent::classOf(int id) const { return model->phonemeClassOf(id / 2); }
 
 bool CPHEvent::isVoicedId(int id) const {
     int c = classOf(id);
@@ -266,7 +266,7 @@ void CPHEvent::plosiveApproach(float u) {
         f2 = 0.38f * own2 + 1223;
         b.setFrequency(0, 0.8f * b.getFrequency(0));
     } else if (x.N == kG) {
-        f2 = locusGroup(model->language, x.C / 2) == 2 ? 0.261f * own2 + 1814 : 1.223f * own2 + 170;
+        f2 = locusGroup(phonemeLanguage(model->language, x.C / 2), x.C / 2) == 2 ? 0.261f * own2 + 1814 : 1.223f * own2 + 170;
         b.setFrequency(0, 0.8f * b.getFrequency(0));
         b.setFrequency(2, 1.06f * f2);
     }
@@ -302,7 +302,7 @@ void CPHEvent::velarRelease(float t) {
     CFFBlock b;
     b.fill(*model, x.N, 0);
     float f2 = b.getFrequency(1);
-    f2 = locusGroup(model->language, x.N / 2) == 2 ? 0.261f * f2 + 1814 : 1.223f * f2 + 170;
+    f2 = locusGroup(phonemeLanguage(model->language, x.N / 2), x.N / 2) == 2 ? 0.261f * f2 + 1814 : 1.223f * f2 + 170;
     b.setFrequency(1, f2);
     b.setFrequency(2, 1.06f * f2);
     b.scaleLevel(2, 0.5f);
@@ -807,7 +807,7 @@ void CPHEvent::renderNote(const CPhoneme& m, const CSQEvent& note, const CSQEven
         c.C = note.phonemes[i];
         c.last = !(i + 1 < kNotePhonemes && note.phonemes[i + 1] < kNoId);
         c.N = c.last ? N0 : note.phonemes[i + 1];
-        if (isVowelPhoneme(m.language, c.C / 2)) stress = note.phonemeBytes[i];
+        if (isVowelPhoneme(phonemeLanguage(m.language, c.C / 2), c.C / 2)) stress = note.phonemeBytes[i];
         c.V = stress == 0 ? 0.8f : (stress == 1 ? 0.95f : 1.0f);
         c.VN = 0.8f * (stress == 0 ? 0.9f : (stress == 1 ? 0.95f : 1.0f));
         c.L = std::isfinite(note.levels[i]) ? note.levels[i] : 1.0f;

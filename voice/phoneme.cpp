@@ -15,6 +15,17 @@ constexpr int kSlotsWithClass = 78;  // the constructor classes the English slot
 
 int clampSlot(int slot) { return slot < 0 ? 0 : slot >= kPhonemeSlots ? kPhonemeSlots - 1 : slot; }
 
+// Formants 1..8 carry a voiced phoneme's sound; 9 is the anti-resonance and
+// 10 the glottal formant, which the part's own values replace.
+constexpr int kSoundingFormants = 8;
+
+bool sounds(const float (&filter)[CPhoneme::kFormants][3]) {
+    for (int k = 0; k < kSoundingFormants; ++k)
+        if (filter[k][0] > 0 && filter[k][1] > 0 && std::isfinite(filter[k][0]) && std::isfinite(filter[k][1]))
+            return true;
+    return false;
+}
+
 float toFloat(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, 4);
@@ -136,7 +147,7 @@ CPhoneme::CPhoneme() {
         }
 }
 
-int CPhoneme::slotClass(int slot) const { return slotClasses[substituteSlot(language, clampSlot(slot))]; }
+int CPhoneme::slotClass(int slot) const { return slotClasses[dataSlot(slot)]; }
 
 bool CPhoneme::isVoicedContinuant(int slot) const {
     int c = slotClass(slot);
@@ -144,7 +155,7 @@ bool CPhoneme::isVoicedContinuant(int slot) const {
 }
 
 void CPhoneme::formant(int slot, int index, float& frequency, float& level, float& bandwidth) const {
-    int s = substituteSlot(language, clampSlot(slot));
+    int s = dataSlot(slot);
     int k = index < 0 ? 0 : index >= kFormants ? kFormants - 1 : index;
     frequency = formants[s][k][0];
     level = formants[s][k][1];
@@ -153,7 +164,7 @@ void CPhoneme::formant(int slot, int index, float& frequency, float& level, floa
 
 void CPhoneme::setFormant(int slot, int index, float frequency, float level, float bandwidth) {
     if (index < 0 || index >= kFormants) return;
-    int s = substituteSlot(language, clampSlot(slot));
+    int s = dataSlot(slot);
     formants[s][index][0] = frequency;
     formants[s][index][1] = level;
     formants[s][index][2] = bandwidth;
@@ -161,22 +172,22 @@ void CPhoneme::setFormant(int slot, int index, float frequency, float level, flo
 
 float CPhoneme::spectralValue(int slot, int band) const {
     if (band < 0 || band >= kBands) return 0;
-    return spectra[substituteSlot(language, clampSlot(slot))][band];
+    return spectra[dataSlot(slot)][band];
 }
 
 void CPhoneme::setSpectralValue(int slot, int band, float value) {
     if (band < 0 || band >= kBands) return;
-    spectra[substituteSlot(language, clampSlot(slot))][band] = value;
+    spectra[dataSlot(slot)][band] = value;
 }
 
 void CPhoneme::trill(int slot, float& rate, float& amount) const {
-    const float* t = timeModel[substituteSlot(language, clampSlot(slot)) / 2];
+    const float* t = timeModel[dataSlot(slot) / 2];
     rate = t[kTrillRate];
     amount = t[kTrillAmount];
 }
 
 NoiseSegment CPhoneme::noiseEnvelope(int slot, int segment, float duration) const {
-    int s = substituteSlot(language, clampSlot(slot));
+    int s = dataSlot(slot);
     int g = segment < 0 ? 0 : segment > 2 ? 2 : segment;
     const float* t = timeModel[s / 2];
     NoiseSegment out;
@@ -192,7 +203,38 @@ NoiseSegment CPhoneme::noiseEnvelope(int slot, int segment, float duration) cons
     return out;
 }
 
-int CPhoneme::spectralFlagOf(int slot) const { return spectralFlag(language, slot); }
+int CPhoneme::spectralFlagOf(int slot) const { return spectralFlag(phonemeLanguage(language, slot / 2), slot); }
+
+int CPhoneme::phonemeClassOf(int number) const { return phonemeClass(phonemeLanguage(language, number), number); }
+
+bool CPhoneme::hasData(int number) const {
+    if (number < 0 || number >= kPhonemeNumbers) return false;
+    const int a = 2 * number;
+    switch (slotClasses[a]) {
+    case kClassVowel:
+    case kClassLiquid:
+    case kClassNasal:
+        return sounds(formants[a]) || sounds(formants[a + 1]);
+    case kClassFricative:
+    case kClassPlosive: {
+        const float* t = timeModel[number];
+        bool noise = false, spectrum = false;
+        for (int g = 0; g < 3; ++g) noise |= t[kLevel1 + g] > 0 && std::isfinite(t[kLevel1 + g]);
+        for (int b = 0; b < kBands; ++b) spectrum |= spectra[a][b] > 0 && std::isfinite(spectra[a][b]);
+        return noise && spectrum;
+    }
+    default:
+        return false;
+    }
+}
+
+int CPhoneme::dataSlot(int slot) const {
+    slot = clampSlot(slot);
+    const int n = slot / 2;
+    if (languageIndex(language) == kLanguageEnglish && n >= kEnglishPhonemes && n < kGermanPhonemes && hasData(n))
+        return slot;
+    return substituteSlot(language, slot);
+}
 
 void CPhoneme::selectSlot(int slot) {
     selected = clampSlot(slot);
@@ -212,7 +254,7 @@ void CPhoneme::setEditorValue(int type, int slot, float x) {
     if (!isEditable(type)) return;
     const EditorSlot& e = (trillLabels ? kTrill : kPlain)[type - 1];
     x = clamp01(x);
-    float* t = timeModel[substituteSlot(language, clampSlot(slot)) / 2];
+    float* t = timeModel[dataSlot(slot) / 2];
     if (e.value == kTrillRate)
         t[kTrillRate] = 0.26f * x + 0.71f;
     else if (e.value == kTrillAmount)
@@ -226,7 +268,7 @@ void CPhoneme::setEditorValue(int type, int slot, float x) {
 float CPhoneme::editorValue(int type, int slot) const {
     if (!isEditable(type)) return 0;
     const EditorSlot& e = (trillLabels ? kTrill : kPlain)[type - 1];
-    const float* t = timeModel[substituteSlot(language, clampSlot(slot)) / 2];
+    const float* t = timeModel[dataSlot(slot) / 2];
     float v = t[e.value];
     if (e.value == kTrillRate) return clamp01((v - 0.71f) / 0.26f);
     if (e.value == kTrillAmount) return clamp01(v);
@@ -241,7 +283,7 @@ void CPhoneme::editorDisplay(int type, int slot, char* text, size_t size) const 
         return;
     }
     const EditorSlot& e = (trillLabels ? kTrill : kPlain)[type - 1];
-    const float* t = timeModel[substituteSlot(language, clampSlot(slot)) / 2];
+    const float* t = timeModel[dataSlot(slot) / 2];
     if (e.value == kTrillRate)
         std::snprintf(text, size, "%5.2f", lfoRateCurve(t[kTrillRate]) / 64.0);
     else if (e.value == kTrillAmount)
@@ -381,7 +423,7 @@ bool CPhoneme::loadPadded(const uint8_t* data) {
 
 void CPhoneme::deriveFromFileBlocks() {
     for (int r = 0; r < kPhonemeSlots; ++r) {
-        slotClasses[r] = phonemeClass(language, r / 2);
+        slotClasses[r] = phonemeClassOf(r / 2);
         // A liquid without a real trill rate does not trill. Only the even
         // record holds the trill; the odd record's fields at these offsets
         // are segment-3 values and kept data.
@@ -394,7 +436,7 @@ void CPhoneme::deriveFromFileBlocks() {
         t[kTime1] = fileValues[kRecTime][a];
         t[kTime2] = fileFurther[1][a];
         t[kTime3] = fileValues[kRecTime][b];
-        if (phonemeClass(language, n) == kClassLiquid) {
+        if (phonemeClassOf(n) == kClassLiquid) {
             t[kTrillRate] = fileValues[kRecAttack][a];
             t[kTrillAmount] = fileFurther[2][a];
             continue;
@@ -489,7 +531,7 @@ bool CPhoneme::readRecord(CUFile& file) {
                                             kAttack1,  kAttack2,  kAttack3,  kDecay1,  kDecay2,  kDecay3,
                                             kSustain1, kSustain2, kSustain3, kTrillRate, kTrillAmount};
     for (int s = 0; s < kPhonemeSlots && !file.readFailed(); ++s) {
-        next->slotClasses[s] = phonemeClass(next->language, s / 2);
+        next->slotClasses[s] = next->phonemeClassOf(s / 2);
         if ((s & 1) == 0)
             for (int v : kOrder) next->timeModel[s / 2][v] = file.readFloat();
         for (int k = 0; k < kFormants; ++k)

@@ -52,8 +52,8 @@ public:
     CPhoneme();
     virtual ~CPhoneme() = default;
 
-    // Per-slot lookups; with an English model the slot first goes through
-    // the substitution of German-only slots.
+    // Per-slot lookups read the slot dataSlot names: with an English model a
+    // German-only slot without data of its own reads its English substitute.
     int slotClass(int slot) const;
     bool isVowel(int slot) const { return slotClass(slot) == kClassVowel; }
     bool isLiquid(int slot) const { return slotClass(slot) == kClassLiquid; }
@@ -71,6 +71,22 @@ public:
     // positive duration.
     NoiseSegment noiseEnvelope(int slot, int segment, float duration) const;
     int spectralFlagOf(int slot) const;
+
+    // The class a phoneme number is articulated with in this model: its class
+    // in the model's language, a German-only phoneme's German class in an
+    // English model too.
+    int phonemeClassOf(int number) const;
+    // True when the phoneme's own slots hold a sound for its class: a voiced
+    // class (vowel, liquid, nasal) a formant 1..8 of some level, a fricative
+    // or plosive a noise segment of some level and a spectrum to shape it. A
+    // phoneme the model never classed (a new model's German-only slots) or
+    // of class none has none. Read from the working tables, so a set, a
+    // model record or an edit decides it alike.
+    bool hasData(int number) const;
+    // The slot whose data a lookup of slot reads: the slot itself, except
+    // that an English model reads a German-only phoneme it has no data for
+    // from its English substitute (a: from AA, y: from UH, x from CH).
+    int dataSlot(int slot) const;
 
     // Time-model editor: value types 1..15 of the selected slot's label set,
     // normalized values 0..1.

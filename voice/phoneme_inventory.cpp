@@ -276,6 +276,10 @@ int spectralFlag(int language, int slot) {
     return row ? row->flag[languageIndex(language)] : 0;
 }
 
+int phonemeLanguage(int modelLanguage, int number) {
+    return number >= kEnglishPhonemes && number < kGermanPhonemes ? kLanguageGerman : modelLanguage;
+}
+
 int substituteSlot(int language, int slot) {
     if (slot < 0) return 0;
     if (languageIndex(language) != kLanguageEnglish) return slot < kPhonemeSlots ? slot : 0;

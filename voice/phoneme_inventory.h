@@ -42,8 +42,17 @@ bool isVowelPhoneme(int language, int number);
 int locusGroup(int language, int number);
 int spectralFlag(int language, int slot);  // looked up at slot / 2
 
-// With an English model the German-only slots read the data of an English
-// substitute; German models and slots 0..77 are unchanged.
+// The language whose tables (class, vowel test, locus group, spectral flag)
+// describe a phoneme number in a model of the given language. A German-only
+// number keeps its German properties in an English model: the English
+// tables give it class none, which is never articulated, so an English set
+// would sing the a: of "Tal" as silence. Every other number reads the
+// model's language.
+int phonemeLanguage(int modelLanguage, int number);
+
+// The English stand-in of a German-only slot (what an English model reads
+// when it holds no data of its own for that phoneme, see
+// CPhoneme::dataSlot); German models and slots 0..77 are unchanged.
 int substituteSlot(int language, int slot);
 
 // Phoneme number of a typed token of 1 or 2 characters, or kNoPhoneme.

@@ -581,11 +581,17 @@ std::string CPhonemeText::write(const CPhoneme& m) {
         int a = 2 * n, b = a + 1;
         const char* token = phonemeToken(m.language, n);
         const char* example = phonemeExample(m.language, n);
-        int cls = phonemeClass(m.language, n);
-        bool liquid = cls == kClassLiquid;
+        bool liquid = phonemeClass(m.language, n) == kClassLiquid;
+        // A German-only phoneme of an English set: named as German spells it,
+        // with the class the model sings it with.
+        const int own = phonemeLanguage(m.language, n);
+        const char* ownToken = token ? nullptr : phonemeToken(own, n);
+        if (ownToken) example = phonemeExample(own, n);
+        int cls = m.phonemeClassOf(n);
         appendf(out, "\nphoneme %d %s", n, token ? token : "?");
-        appendf(out, "%*s# %s%s%s\n", int(12 - std::strlen(token ? token : "?") - (n < 10 ? 0 : 1)), "",
-                example ? example : "-", cls ? ", " : "", cls ? className(cls) : "");
+        appendf(out, "%*s# %s%s%s%s%s\n", int(12 - std::strlen(token ? token : "?") - (n < 10 ? 0 : 1)), "",
+                ownToken ? ownToken : "", ownToken ? " " : "", example ? example : "-", cls ? ", " : "",
+                cls ? className(cls) : "");
         out += "#                 level dB     time ms   attack ms    decay ms  sustain ms\n";
         for (int g = 0; g < 3; ++g) {
             int r = g == 2 ? b : a;

@@ -143,10 +143,14 @@ def main():
         return (3, len(word), word)
 
     words = sorted(set(espeak) | set(overrides), key=rank)
+    # An override is the word's pronunciation in either case: the word lists
+    # hold "tuch" beside "Tuch", and the generator's short u of the one would
+    # stay in the dictionary as a second pronunciation of TUCH.
+    overridden = {w.lower() for w in overrides}
     lines, keys, pool = [], {}, 0
     for word in words:
         key = normalise(word)
-        if key is None:
+        if key is None or (word not in overrides and word.lower() in overridden):
             continue
         tokens = overrides[word] if word in overrides else convert(espeak[word], unknown)
         if not tokens or len(tokens) > MAX_TOKENS:

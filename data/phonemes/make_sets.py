@@ -73,12 +73,14 @@ DE = ("A: { V O: aU aI b tS d D e 3: eI f g h I i: dZ k l m n N @U OY p r s S t 
 VOWELS = set([0, 1, 2, 3, 4, 5, 10, 11, 12, 16, 17, 24, 25, 32, 33])
 PLOSIVES = {6, 8, 14, 19, 26, 30}
 NASALS = {21, 22, 23}
-# English substitutes of the German-only phonemes (what an English model reads).
-EN_SUBSTITUTE = {39: 0, 40: 2, 41: 10, 42: 1, 43: 10, 44: 24, 45: 24, 46: 32, 47: 32, 48: 3, 49: 3, 50: 11,
-                 51: 10, 52: 15, 53: 7, 54: 7, 55: 23, 56: 23}
+GERMAN_ONLY = range(39, 57)
 
 
 def phoneme_class(lang, n):
+    # A German-only phoneme is what it is in German in a set of either
+    # language: an English set sings a German lyric's vowels and ach-Laut too.
+    if n in GERMAN_ONLY:
+        lang = "german"
     if lang == "english" and n >= 39:
         return "none"
     if n in VOWELS or (lang == "german" and 39 <= n <= 51):
@@ -130,6 +132,14 @@ GLOTTAL_HZ, GLOTTAL_BW = 9500, 200
 # The sung vowel nearest to each English vowel (for the choir voices).
 SUNG_OF = {"IY": "i", "IH": "i", "EY": "e", "EH": "e", "AE": "e", "ER": "e", "AA": "a", "AH": "a", "AO": "o",
            "OW": "o", "UH": "o", "UW": "u"}
+# The sung vowel nearest to each German-only vowel (choir voices): the one
+# of the English row it comes from (a: a 6 from AA/AH: a; e: E: E from EY/EH:
+# e; o: O from OW/AO: o), and for the vowels without an English row the
+# nearest in F1/F2 (men): y: Y (250-300/1800-1900 Hz) i, sung at
+# 250-350/1700-2140; 2: 9 and schwa (360-510/1450-1650 Hz) e, sung at
+# 350-400/1600-2000 (a and o have their F2 near 1100 and 800 Hz).
+SUNG_OF_GERMAN = {39: "a", 40: "a", 41: "e", 42: "e", 43: "e", 44: "o", 45: "o", 46: "i", 47: "i", 48: "e",
+                  49: "e", 50: "a", 51: "e", 55: "a", 56: "o"}
 # Peterson & Barney's level row for vowels they did not measure.
 PB_OF = {"EY": "EH", "OW": "UH"}
 
@@ -197,9 +207,18 @@ def english_vowel(v, arpa, half):
 DELATTRE = {46: ([250, 1900], "IY"), 48: ([360, 1650], "EY"), 49: ([510, 1450], "EH")}
 
 
+def spoken(v, arpa, point="steady"):
+    """F1..F4 of an English row as the voice's English vowels take it: the
+    steady state from its base table (Peterson & Barney with Hillenbrand's
+    F4, or Hillenbrand), the glide points from Hillenbrand."""
+    if point == "steady" and v.base == "PB" and arpa in PB:
+        return PB[arpa][v.sex] + [HILL[v.sex][arpa]["F"][3]], "Peterson & Barney %s %s" % (v.sex, arpa)
+    return hill(v, arpa, point)
+
+
 def german_vowel(v, n, half):
     def from_row(arpa, point="steady", f2=None):
-        F, src = hill(v, arpa, point)
+        F, src = spoken(v, arpa, point)
         if f2 is not None:
             # u: is fronter in German than in American English (F2 ~850 Hz, men).
             F = [F[0], f2 * HILL[v.sex]["UW"]["F"][1] / HILL["m"]["UW"]["F"][1]] + F[2:]
@@ -457,15 +476,16 @@ def build(v):
     german = v.lang == "german"
     tokens = DE if german else EN
 
-    # Vowels.
-    for n in range(57 if german else 39):
-        if phoneme_class(v.lang, n) != "vowel" and not (german and n in (55, 56)):
+    # Vowels. Every set holds the German-only vowels too, after the German
+    # notes; the nasal vowels (class none, never sung) hold their oral ones.
+    for n in range(57):
+        if phoneme_class(v.lang, n) != "vowel" and n not in (55, 56):
             continue
         halves = []
         for half in (0, 1):
-            if german:
+            if german or n in GERMAN_ONLY:
                 t = german_vowel(v, n, half)
-                sung = None
+                sung = SUNG_OF_GERMAN.get(n) if v.sung else None
                 arpa = {11: "ER"}.get(n, "")
             else:
                 t, sung = english_vowel(v, EN[n], half)
@@ -556,10 +576,11 @@ def build(v):
         ph[54] = Phoneme(segments_fricative(-8 + FRICATION_GAIN_DB, 120), cs, cs, frication_bands(3750, 600, 900),
                          "ich-Laut: noise mainly 3-4.5 kHz (notes, estimate); formants of Y")
     else:
-        for n, sub in EN_SUBSTITUTE.items():
-            src = ph[sub]
-            ph[n] = Phoneme(src.segments, src.a, src.b, src.bands, "(unused: an English model reads %s)" % EN[sub],
-                            src.trill)
+        # An English set sings a German lyric's H, ach and ich as the German
+        # set of its sex holds them (the consonants depend on the sex only).
+        twin, _ = build(Voice(v.file, v.name, v.number, "german", v.sex, v.base))
+        for n in (52, 53, 54):
+            ph[n] = twin[n]
     # Unused numbers: the neutral vowel, silent.
     for n in range(64):
         if n not in ph:

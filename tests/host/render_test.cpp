@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "score/sq_event.h"
 #include "score/sq_event_list.h"
 #include "tests/support/pitch_track.h"
+#include "voice/phoneme.h"
+#include "voice/phoneme_inventory.h"
 
 namespace {
 
@@ -139,6 +143,46 @@ SongNotes importOf(const std::string& path) {
 
 size_t frameOf(float ticks, float tempo) { return size_t(double(ticks) / (double(tempo) * 15360.0 / (kRate * 60.0))); }
 
+// Where each note's main vowel sounds, in frames from the song's first note:
+// the notes imported with their lyrics and timed with the part's phoneme
+// model, as the render does.
+struct VowelWindow {
+    std::string syllable;
+    size_t from, to;
+};
+
+std::vector<VowelWindow> vowelWindows(const std::string& midi, int language, const CPhoneme& model) {
+    std::vector<VowelWindow> out;
+    CSQEventList list;
+    SMImportResult r;
+    SMImportOptions o;
+    o.log = false;
+    o.language = language;
+    o.model = &model;
+    EXPECT_TRUE(importMidiFile(midi.c_str(), list, o, r)) << midi;
+    EXPECT_EQ(r.unknownCount, 0) << midi;
+    float first = -1;
+    for (const CSQEvent* e = list.head(); e; e = e->next) {
+        if (e->isEnd()) continue;
+        if (first < 0) first = e->start;
+        const int main = e->mainVowel;
+        if (main >= e->phonemeCount() || !isVowelPhoneme(language, e->phonemes[main] / 2)) continue;
+        double before = 0;
+        for (int i = 0; i < main; ++i) before += e->fractions[i];
+        const double a = double(frameOf(e->start - first, r.tempo)), b = double(frameOf(e->end() - first, r.tempo));
+        out.push_back({e->lyric, size_t(a + before * (b - a)), size_t(a + (before + e->fractions[main]) * (b - a))});
+    }
+    list.releaseRetired(true);
+    return out;
+}
+
+// Level (dB re full scale) of both channels over the middle half of a window.
+double levelDb(const Wave& w, size_t from, size_t to) {
+    size_t quarter = (to - from) / 4;
+    double l = rms(w.left, from + quarter, to - quarter), r = rms(w.right, from + quarter, to - quarter);
+    return 10 * std::log10(l * l + r * r + 1e-20);
+}
+
 struct Fixture {
     const char* tool;
     const char* source;
@@ -244,8 +288,11 @@ TEST(Render, StdoutProjectRoundTripAndPartsFromSeveralFiles) {
     for (size_t i = 0; i < a.left.size(); i += 97) ASSERT_NEAR(a.left[i], b.left[i], 2e-4f) << i;
 
     // Two files in two parts at a tempo of the command line: the song
-    // lasts from the earliest start to the latest end of both.
-    CliRun two = render("'" + twinkle + "' --part 2:'" + melisma + "' --tempo 200 --rate 22050 -o '" + dir + "/c.wav'");
+    // lasts from the earliest start to the latest end of both. Part 2 takes
+    // the factory set: without a default project it holds the start-up
+    // model, whose consonants have no noise (the render names its s).
+    CliRun two = render("'" + twinkle + "' --part 2:'" + melisma + "' --set 2:Factory --tempo 200 --rate 22050 -o '" +
+                        dir + "/c.wav'");
     ASSERT_EQ(two.status, 0) << two.err;
     Wave c = readWave(slurp(dir + "/c.wav"));
     float first = 1e30f, last = 0;
@@ -406,6 +453,136 @@ TEST(Render, DefaultProjectSingsInEveryPartWithHeadroom) {
         ASSERT_EQ(solo.status, 0) << solo.err;
         Wave w = readWave(slurp(wav));
         EXPECT_GT(rms(w.left, 0, w.left.size()) + rms(w.right, 0, w.right.size()), 0.01f) << "part " << part;
+    }
+}
+
+// The installed default song's voices sing every vowel of both languages:
+// a German and an English song, each sung by every choir part alone (its
+// set, its mix), have no vowel far under the song's loudest. Measured over
+// the middle half of each vowel: today every vowel sings within 21 dB of the
+// loudest (the quietest are the high vowels i: y: u: IH UW, whose F1 lies
+// near or under the voice's pitch). When the choir's English sets sang the
+// German-only vowels as nothing, a: e: o: y: 2: E: E a O 9 @ Y 6 came 20 to
+// 50 dB under it, in every part more than one beyond 24 dB.
+TEST(Render, DefaultProjectVoicesSingEveryVowelOfBothLanguages) {
+    if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
+    const std::string install = std::getenv("LYRENA_INSTALL");
+    ASSERT_TRUE(std::ifstream(install + "Default.qlp").good()) << "the build installs the default project";
+    const std::string env = "LYRENA_HOME='" + install + "' ";
+    const std::string dir = workDir();
+    const char* const choirSets[] = {"FS05", "FS06", "FS07", "FS08"};  // the default song's parts 1..4
+    constexpr double kQuietestVowelDb = -24;
+    for (const char* song : {"vowels_de", "vowels_en"}) {
+        const bool german = song[7] == 'd';
+        for (int part = 1; part <= 4; ++part) {
+            SCOPED_TRACE(std::string(song) + " part " + std::to_string(part));
+            const std::string midi = dir + "/" + song + std::to_string(part) + ".mid";
+            const std::string source = std::string(std::getenv("LYRENA_SOURCE")) + "/tests/fixtures/" + song + ".abc";
+            const std::string abc2midi =
+                "abc2midi '" + source + "' " + std::to_string(part) + " -o '" + midi + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(abc2midi.c_str()), 0);
+            const std::string wav = dir + "/" + song + std::to_string(part) + ".wav";
+            CliRun run = render("--part " + std::to_string(part) + ":'" + midi + "' --lang " + (german ? "de" : "en") +
+                                " --rate 22050 -o '" + wav + "'", env);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "") << "every word known, every phoneme in the part's set";
+            auto model = std::make_unique<CPhoneme>();
+            ASSERT_TRUE(model->loadPath((install + "Data/" + choirSets[part - 1] + ".phd").c_str()));
+            const std::vector<VowelWindow> vowels =
+                vowelWindows(midi, german ? kLanguageGerman : kLanguageEnglish, *model);
+            ASSERT_GE(vowels.size(), german ? 22u : 16u);
+            const Wave w = readWave(slurp(wav));
+            std::vector<double> db;
+            for (const VowelWindow& v : vowels) db.push_back(levelDb(w, v.from, v.to));
+            const double loudest = *std::max_element(db.begin(), db.end());
+            EXPECT_GT(loudest, -40.0);
+            for (size_t i = 0; i < vowels.size(); ++i)
+                EXPECT_GT(db[i] - loudest, kQuietestVowelDb) << "the vowel of \"" << vowels[i].syllable << "\"";
+            if (std::getenv("LYRENA_VOWEL_LEVELS")) {
+                std::printf("%s part %d:", song, part);
+                for (size_t i = 0; i < vowels.size(); ++i)
+                    std::printf(" %s %.1f", vowels[i].syllable.c_str(), db[i] - loudest);
+                std::printf("\n");
+            }
+        }
+    }
+}
+
+// A set made without a phoneme the song sings: the render names it once per
+// part with what sings in its place, and still sings the song (status 1, as
+// for an unknown word). An English set falls back on the English stand-in
+// (y: on UH); a German set has none, and its y: is silent, as the line says.
+// The nasal vowels, which no set sounds, are named too; a set that holds
+// every phoneme gives no line.
+TEST(Render, PhonemesAPartsSetCannotSoundAreNamedOncePerPart) {
+    if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
+    const std::string dir = workDir(), home = dir + "/home";
+    const std::string cli = std::getenv("LYRENA_CLI"), installed = std::getenv("LYRENA_HOME");
+    // An installation folder of the test's own: the tests' one, by links,
+    // with two sets made without y: beside the factory sets.
+    ASSERT_EQ(std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "/Data' && ln -s '" + installed +
+                           "'/*.* '" + home + "/' && ln -s '" + installed + "'/Data/*.phd '" + home + "/Data/'")
+                              .c_str()),
+              0);
+    for (const char* set : {"FS05", "FS03"}) {
+        const std::string text = dir + "/" + set + ".txt";
+        const std::string dump = "'" + cli + "' phd dump '" + installed + "/Data/" + set + ".phd' >'" + text + "'";
+        ASSERT_EQ(std::system(dump.c_str()), 0);
+        // Slots 92 and 93 (y:) with every formant level 1..8 at 0: a silent y:.
+        std::ifstream in(text);
+        std::ofstream out(dir + "/" + set + "NoY.txt");
+        bool inY = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("slot ") || line.starts_with("phoneme "))
+                inY = line.starts_with("slot 92 ") || line.starts_with("slot 93 ");
+            const bool sounding = line.size() > 4 && line.starts_with("  F") && line[3] >= '1' && line[3] <= '8' &&
+                                  line[4] == ' ';  // F1..F8, not F9 (the anti-resonance) or F10
+            if (inY && sounding) {
+                std::istringstream fields(line);
+                std::string name, hz, level, width;
+                fields >> name >> hz >> level >> width;
+                line = "  " + name + " " + hz + " 0 " + width;
+            }
+            out << line << "\n";
+        }
+        out.close();
+        ASSERT_EQ(std::system(("'" + cli + "' phd build '" + dir + "/" + set + "NoY.txt' -o '" + home + "/Data/" + set +
+                               "NoY.phd' >/dev/null")
+                                  .c_str()),
+                  0);
+    }
+    const std::string abc = dir + "/umlaut.abc", midi = dir + "/umlaut.mid";
+    std::ofstream(abc) << "X:1\nT:Umlaut\nM:4/4\nL:1/4\nQ:1/4=90\nK:C\nC C C C | C C C C |]\n"
+                          "w: T\xc3\xbcr \xc3\x96l T\xc3\xbcr Sai-son \xc3\x96l Tal\n";
+    ASSERT_EQ(std::system(("abc2midi '" + abc + "' -o '" + midi + "' >/dev/null 2>&1").c_str()), 0);
+    const std::string nasal = "lyrena render: part 1: phoneme o- is never sung: the voice has no articulation for it\n";
+    struct Case {
+        const char* set;
+        std::string lines;
+        bool ySilent;
+    } cases[] = {
+        {"FS05NoY", "lyrena render: part 1: phoneme y: has no data in set FS05NoY; it sings as UH\n" + nasal, false},
+        {"FS03NoY", "lyrena render: part 1: phoneme y: has no data in set FS03NoY and sings as silence\n" + nasal,
+         true},
+        {"FS05", nasal, false},
+        {"FS03", nasal, false},
+    };
+    const std::string env = "LYRENA_HOME='" + home + "' ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        const std::string wav = dir + "/" + c.set + ".wav";
+        CliRun run = render("'" + midi + "' --lang de --set " + c.set + " --rate 22050 -o '" + wav + "'", env);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.lines);
+        // What the line says is what sings: the y: of "Tür" (note 1) against
+        // the 2: of "Öl" (note 2), over the middle of the note.
+        Wave w = readWave(slurp(wav));
+        const size_t note = size_t(kRate * 60 / 90);
+        const double tuer = levelDb(w, note / 4, note), oel = levelDb(w, note + note / 4, 2 * note);
+        if (c.ySilent)
+            EXPECT_LT(tuer - oel, -25.0);
+        else
+            EXPECT_GT(tuer - oel, -15.0);
     }
 }
 

@@ -385,6 +385,48 @@ TEST_F(ShippedDictionary, SingsRealWords) {
     EXPECT_EQ(sung(*dict, {"don't"}), (std::vector<std::string>{"D OW1 N T "}));
 }
 
+// German vowel length where the spelling does not decide it (before ch, ß,
+// st, r + consonant and a single final consonant): the long and the short
+// side of each pattern, as the shipped dictionary sings them. The generator
+// sang Tuch, Kuchen, zart, Kloster, trösten ... short and Hochzeit, Puls,
+// Schnaps, the Sucht of Sehnsucht long; the overrides mend them.
+TEST_F(ShippedDictionary, GermanVowelLengthWhereSpellingDoesNotDecide) {
+    struct Case {
+        const char* word;
+        const char* phonemes;
+    } cases[] = {
+        // ch: long u: in Buch, short U in Bruch.
+        {"Buch", "b u: x"},           {"Tuch", "t u: x"},           {"Kuchen", "k u: x @ n"},
+        {"suchen", "z u: x @ n"},      {"Fluch", "f l u: x"},        {"Bruch", "b r U x"},
+        {"Spruch", "S p r U x"},       {"Flucht", "f l U x t"},      {"Sehnsucht", "z e: n z U x t"},
+        {"hoch", "h o: x"},            {"Koch", "k O x"},            {"Hochzeit", "h O x t s aI t"},
+        {"nach", "n a: x"},            {"brach", "b r a: x"},        {"Nacht", "n a x t"},
+        {"lachen", "l a x @ n"},       {"Bach", "b a x"},            {"Dach", "d a x"},
+        {"nächste", "n E: C s t @"},   {"höchste", "h 2: C s t @"},
+        // ß and s: long, ss short.
+        {"Fuß", "f u: s"},             {"Gruß", "g r u: s"},         {"groß", "g r o: s"},
+        {"Spaß", "S p a: s"},          {"Fluss", "f l U s"},         {"Puls", "p U l s"},
+        {"Schnaps", "S n a p s"},      {"Glas", "g l a: s"},         {"Gras", "g r a: s"},
+        // st: long in Obst, Trost, husten, Kloster, Wüste; short in Osten.
+        {"Obst", "o: p s t"},          {"Trost", "t r o: s t"},      {"trösten", "t r 2: s t @ n"},
+        {"Kloster", "k l o: s t 6"},   {"husten", "h u: s t @ n"},   {"Wüste", "v y: s t @"},
+        {"düster", "d y: s t 6"},      {"Schuster", "S u: s t 6"},   {"Osten", "O s t @ n"},
+        // r + consonant: long in Erde, Herd, Pferd, Schwert, Wert, Art, zart,
+        // Bart, Arzt, Geburt; short in Herz, Berg.
+        {"Erde", "e: r d @"},          {"Herd", "h e: r t"},         {"Pferd", "p f e: r t"},
+        {"Schwert", "S v e: r t"},     {"Wert", "v e: r t"},         {"Art", "a: r t"},
+        {"zart", "t s a: r t"},        {"zärtlich", "t s E: r t l I C"}, {"Bart", "b a: r t"},
+        {"Arzt", "a: r t s t"},        {"Geburt", "g @ b u: r t"},   {"Herz", "h E r t s"},
+        {"Berg", "b E r k"},
+        // A single final consonant: long.
+        {"Tag", "t a: k"},             {"Weg", "v e: k"},            {"Mond", "m o: n t"},
+        {"Vogel", "f o: g @ l"},       {"Magd", "m a: k t"},         {"Tal", "t a: l"},
+    };
+    dict->setLanguage(kLanguageGerman);
+    for (const Case& c : cases)
+        EXPECT_EQ(sung(*dict, {c.word}), std::vector<std::string>{std::string(c.phonemes) + " "}) << c.word;
+}
+
 TEST(DictionaryLoad, BothDictionariesLoadQuickly) {
     std::vector<double> ms;
     for (int i = 0; i < 3; ++i) {

@@ -116,12 +116,14 @@ std::vector<Expect> englishExpectations(const std::map<std::string, F12>& mono, 
 // German vowels after the acoustics notes: i: IY, I IH, e: the start of EY,
 // E and E: EH, a and a: AA, O AO, o: the start of OW, U UH, u: UW with F2
 // 850 Hz (men), schwa 500/1500, the front rounded vowels after Delattre
-// (men, scaled for women by their unrounded counterpart).
-std::vector<Expect> germanExpectations(bool women) {
-    const auto& h = women ? kHillW : kHillM;
+// (men, scaled for women by their unrounded counterpart). The rows of the
+// English monophthongs come from the set's own vowel table `mono`.
+std::vector<Expect> germanExpectations(bool women, const std::map<std::string, F12>& mono) {
+    const auto& h = mono;
+    const auto& hill = women ? kHillW : kHillM;
     auto same = [](F12 f) { return std::pair<F12, F12>{f, f}; };
     auto ratioOf = [&](const char* v) {
-        return F12{h.at(v).f1 / kHillM.at(v).f1, h.at(v).f2 / kHillM.at(v).f2};
+        return F12{hill.at(v).f1 / kHillM.at(v).f1, hill.at(v).f2 / kHillM.at(v).f2};
     };
     std::map<std::string, std::pair<F12, F12>> e;
     e["i:"] = same(h.at("IY"));
@@ -148,17 +150,23 @@ std::vector<Expect> germanExpectations(bool women) {
     return out;
 }
 
+// An English set's vowels and, after the German notes from the same tables,
+// the German-only ones it holds too.
+std::vector<Expect> bothLanguages(const std::map<std::string, F12>& mono, bool women) {
+    std::vector<Expect> out = englishExpectations(mono, women);
+    for (const Expect& e : germanExpectations(women, mono))
+        if (e.number >= kEnglishPhonemes) out.push_back(e);
+    return out;
+}
+
 std::vector<Expect> expectationsOf(int set) {
     switch (set) {
-    case 0: case 24: case 31: return englishExpectations(kHillM, false);
-    case 25: case 28: return englishExpectations(kHillW, true);
-    case 26: return germanExpectations(false);
-    case 27: return germanExpectations(true);
-    case 29: {  // alto: Peterson & Barney women, EY/OW and the diphthongs as the women's set
-        auto out = englishExpectations(kPBW, true);
-        return out;
-    }
-    case 30: return englishExpectations(kPBM, false);
+    case 0: case 24: case 31: return bothLanguages(kHillM, false);
+    case 25: case 28: return bothLanguages(kHillW, true);
+    case 26: return germanExpectations(false, kHillM);
+    case 27: return germanExpectations(true, kHillW);
+    case 29: return bothLanguages(kPBW, true);  // alto: Peterson & Barney women, glides as the women's set
+    case 30: return bothLanguages(kPBM, false);
     }
     return {};
 }
@@ -195,18 +203,25 @@ TEST_F(FactorySets, EverySetLoadsAsItsNumberWithItsLanguage) {
     }
 }
 
-// Every phoneme of the set's language is modelled as its class needs: vowels,
-// nasals and liquids are voiced resonances, fricatives and plosives have a
-// noise envelope and a spectrum to shape it.
-TEST_F(FactorySets, PhonemesAreModelledByTheirClass) {
+// Every set holds every phoneme of both languages, modelled as its class
+// needs: vowels, nasals and liquids are voiced resonances, fricatives and
+// plosives have a noise envelope and a spectrum to shape it. A part sings a
+// German lyric with an English set (the choir's) and the other way round, so
+// no set may leave a phoneme to a stand-in or to silence.
+TEST_F(FactorySets, EverySetHoldsEveryPhonemeModelledByItsClass) {
     for (const SetInfo& s : kSets) {
         auto m = loaded(s.set);
         ASSERT_NE(m, nullptr);
-        int count = s.language == kLanguageGerman ? kGermanPhonemes : kEnglishPhonemes;
-        for (int n = 0; n < count; ++n) {
-            int cls = phonemeClass(s.language, n);
+        for (int n = 0; n < kGermanPhonemes; ++n) {
+            int cls = m->phonemeClassOf(n);
             int a = 2 * n;
-            SCOPED_TRACE(std::string(m->name) + " phoneme " + phonemeToken(s.language, n));
+            SCOPED_TRACE(std::string(m->name) + " phoneme " + phonemeToken(phonemeLanguage(s.language, n), n));
+            if (cls == kClassNone) {
+                EXPECT_FALSE(m->hasData(n)) << "the nasal vowels are never sung";
+                continue;
+            }
+            EXPECT_TRUE(m->hasData(n));
+            EXPECT_EQ(m->dataSlot(a), a) << "read from its own slot";
             ASSERT_EQ(m->slotClass(a), cls);
             float peak = 0;
             for (int b = 0; b < CPhoneme::kBands; ++b) peak = std::max(peak, m->spectralValue(a, b));
@@ -237,8 +252,6 @@ TEST_F(FactorySets, PhonemesAreModelledByTheirClass) {
             case kClassLiquid:
                 EXPECT_LT(frequency(*m, a, 0), 600.0f);
                 break;
-            case kClassNone:
-                break;  // German a-, o-: sung as nothing
             }
         }
         // Only the German r rolls.
@@ -262,7 +275,8 @@ TEST_F(FactorySets, VowelsStayWithinTenPercentOfTheirSources) {
             for (int half = 0; half < 2; ++half) {
                 F12 want = half ? e.b : e.a;
                 int slot = 2 * e.number + half;
-                SCOPED_TRACE(std::string(m.name) + " " + phonemeToken(m.language, e.number) + (half ? " B" : " A"));
+                SCOPED_TRACE(std::string(m.name) + " " + phonemeToken(phonemeLanguage(m.language, e.number), e.number) +
+                             (half ? " B" : " A"));
                 EXPECT_NEAR(frequency(m, slot, 0), want.f1, 0.1f * want.f1);
                 EXPECT_NEAR(frequency(m, slot, 1), want.f2, 0.1f * want.f2);
             }
@@ -338,7 +352,7 @@ TEST_F(FactorySets, NoiseSpectraPeakWherePublished) {
         for (int b = 0; b < CPhoneme::kBands; ++b) n += m.spectralValue(slot, b) >= 0.5f;
         return n;
     };
-    for (int set : {24, 25, 26, 27, 31}) {
+    for (int set : {24, 25, 26, 27, 28, 29, 30, 31}) {
         auto m = loaded(set);
         ASSERT_NE(m, nullptr);
         near(*m, 56, 6839);  // S (Jongman et al. 2000)
@@ -351,13 +365,12 @@ TEST_F(FactorySets, NoiseSpectraPeakWherePublished) {
         float k = bandHz(peakBand(*m, 38));
         EXPECT_NEAR(k, frequency(*m, 38, 2), frequency(*m, 38, 2) * sixth);
         EXPECT_LT(spread(*m, 38), spread(*m, 52) / 2) << "the velar burst is compact";
-        if (m->language == kLanguageGerman) {
-            float ich = bandHz(peakBand(*m, 108)), ach = bandHz(peakBand(*m, 106));
-            EXPECT_GE(ich, 3000.0f);
-            EXPECT_LE(ich, 4500.0f);
-            EXPECT_GE(ach, 1000.0f);
-            EXPECT_LE(ach, 2000.0f);
-        }
+        // Every set sings the German ich and ach.
+        float ich = bandHz(peakBand(*m, 108)), ach = bandHz(peakBand(*m, 106));
+        EXPECT_GE(ich, 3000.0f);
+        EXPECT_LE(ich, 4500.0f);
+        EXPECT_GE(ach, 1000.0f);
+        EXPECT_LE(ach, 2000.0f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -151,6 +152,32 @@ TEST(PHEventRender, IsolatedVowelGivesOnsetFilterGlideMarkerRelease) {
     EXPECT_NEAR(e[3].time, mk, 1e-5f);
     EXPECT_TRUE(isVoice(e[4], 0, 0.08f, std::max(mk, Dur - 0.08f)));
     EXPECT_EQ(e[1].phonemeClass, kClassVowel);
+}
+
+// An English model sings a German lyric: ä is a vowel and ch a fricative
+// there too, sung from the model's own slots (the English tables alone class
+// them as nothing, and the note was silent).
+TEST(PHEventRender, EnglishModelSingsGermanOnlyPhonemes) {
+    auto m = makeModel();
+    for (int s = 0; s < kPhonemeSlots; ++s) m->slotClasses[s] = m->phonemeClassOf(s / 2);  // as loading does
+    ASSERT_EQ(m->language, kLanguageEnglish);
+    const int eLong = 84, ach = 106;  // E: and x
+    Score sc;
+    CSQEvent* n = sc.add(0, 15360, {eLong, ach});
+    CPHEvent q;
+    q.setArticulationSpeed(0);
+    q.renderNote(*m, *n, nullptr, 120, false);
+    std::vector<CPHEntry> e = drain(q);
+    int vowelFilters = 0, noises = 0;
+    for (const CPHEntry& x : e) {
+        if (x.kind == kPHFormant && x.phonemeClass == kClassVowel)
+            vowelFilters += std::fabs(x.frequency[0] - float(100 * eLong + 200)) < 1e-3f;
+        if (x.kind == kPHSource && x.mode != 0) ++noises;
+    }
+    EXPECT_GE(vowelFilters, 1) << "E: sings from its own slot";
+    EXPECT_TRUE(std::any_of(e.begin(), e.end(), [](const CPHEntry& x) { return x.kind == kPHSource && x.mode == 0 && x.source[0] > 0; }))
+        << "the voice comes on";
+    EXPECT_GE(noises, 1) << "x makes its noise";
 }
 
 TEST(PHEventRender, SameVowelCarriedIntoHyphenNoteHasNoGlideOrApproach) {

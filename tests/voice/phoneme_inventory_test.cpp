@@ -95,6 +95,27 @@ TEST(PhonemeInventory, LocusGroupAndSpectralFlag) {
     EXPECT_EQ(spectralFlag(kLanguageGerman, 200), 0);
 }
 
+// The German-only numbers are described by the German tables in a model of
+// either language; every other number by the model's own (English V stays a
+// fricative, any unknown code reads as itself).
+TEST(PhonemeInventory, GermanOnlyPhonemesKeepTheirGermanTables) {
+    struct Case {
+        int model, number, language;
+    } cases[] = {
+        {kLanguageEnglish, 39, kLanguageGerman}, {kLanguageEnglish, 46, kLanguageGerman},
+        {kLanguageEnglish, 56, kLanguageGerman}, {kLanguageEnglish, 38, kLanguageEnglish},
+        {kLanguageEnglish, 34, kLanguageEnglish}, {kLanguageEnglish, 57, kLanguageEnglish},
+        {kLanguageGerman, 34, kLanguageGerman},  {kLanguageGerman, 0, kLanguageGerman},
+        {7, 53, kLanguageGerman},                {7, 0, 7},
+    };
+    for (const Case& c : cases) EXPECT_EQ(phonemeLanguage(c.model, c.number), c.language) << c.model << " " << c.number;
+    const int english = kLanguageEnglish;
+    EXPECT_EQ(phonemeClass(phonemeLanguage(english, 46), 46), kClassVowel);
+    EXPECT_EQ(phonemeClass(phonemeLanguage(english, 53), 53), kClassFricative);
+    EXPECT_EQ(phonemeClass(phonemeLanguage(english, 34), 34), kClassFricative);
+    EXPECT_EQ(locusGroup(phonemeLanguage(english, 41), 41), 2) << "e: is a front vowel before a velar";
+}
+
 TEST(PhonemeInventory, EnglishSubstitution) {
     EXPECT_EQ(substituteSlot(kLanguageEnglish, 95), 65);
     EXPECT_EQ(substituteSlot(kLanguageEnglish, 78), 0);

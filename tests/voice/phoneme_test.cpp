@@ -347,6 +347,85 @@ TEST(Phoneme, EnglishModelsSubstituteGermanSlots) {
     EXPECT_EQ(m->spectralValue(1, 0), 0.0f);
 }
 
+// An English set that holds a German-only phoneme sings it from its own
+// slots, as the vowel or fricative it is in German; one that holds nothing
+// there reads the English stand-in. Silent slots are no data, whatever the
+// class, and a German model never stands in.
+TEST(Phoneme, EnglishModelsSingGermanPhonemesOfTheirOwnElseTheStandIn) {
+    auto m = std::make_unique<CPhoneme>();  // file blocks all zero: no phoneme has data yet
+    auto voiced = [&](int slot, float hz) {
+        m->fileF[72 * slot] = hz;
+        m->fileF[72 * slot + 1] = 1;
+        m->fileF[72 * slot + 2] = 80;
+    };
+    auto noisy = [&](int slot, float level) {
+        m->fileValues[CPhoneme::kRecLevel][slot] = level;
+        m->fileSU[36 * slot + 20] = 1;
+    };
+    voiced(0, 700);    // AA
+    voiced(64, 450);   // UH
+    voiced(92, 260);   // y: of its own
+    voiced(110, 650);  // a-: class none, never data
+    noisy(14, 0.2f);   // CH
+    noisy(106, 0.1f);  // x of its own
+    m->fileF[72 * 2 + 1] = 0;  // AE: a frequency without level is silent
+    m->fileF[72 * 2] = 660;
+    m->deriveFromFileBlocks();
+
+    struct Case {
+        int number;
+        bool data;
+        int cls;
+        int slotRead;  // first half
+    } cases[] = {
+        {0, true, kClassVowel, 0},         {1, false, kClassVowel, 2},      {46, true, kClassVowel, 92},
+        {39, false, kClassVowel, 0},       {47, false, kClassVowel, 64},    {53, true, kClassFricative, 106},
+        {54, false, kClassFricative, 14},  {55, false, kClassNone, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(m->hasData(c.number), c.data);
+        EXPECT_EQ(m->phonemeClassOf(c.number), c.cls);
+        EXPECT_EQ(m->dataSlot(2 * c.number), c.slotRead);
+        EXPECT_EQ(m->dataSlot(2 * c.number + 1), c.slotRead + 1);
+    }
+    float f, l, b;
+    m->formant(92, 0, f, l, b);
+    EXPECT_EQ(f, 260.0f);
+    m->formant(94, 0, f, l, b);  // Y: UH's
+    EXPECT_EQ(f, 450.0f);
+    EXPECT_EQ(m->slotClass(92), kClassVowel);
+    EXPECT_EQ(m->noiseEnvelope(106, 0, 0).level, 0.1f);
+    EXPECT_EQ(m->noiseEnvelope(108, 0, 0).level, 0.2f);  // C: CH's
+    EXPECT_EQ(m->spectralFlagOf(106), 1) << "x keeps the German flag: the formants shape its noise";
+    // Edits go where the lookups read.
+    m->setFormant(92, 0, 270, 1, 80);
+    m->setFormant(78, 0, 710, 1, 80);
+    EXPECT_EQ(m->formants[92][0][0], 270.0f);
+    EXPECT_EQ(m->formants[0][0][0], 710.0f);
+
+    // The model record carries it: a project sings the set as the file did.
+    Bytes buffer(m->recordSize());
+    CUFile out;
+    out.attachMemory(buffer.data(), buffer.size());
+    m->writeRecord(out);
+    auto r = std::make_unique<CPhoneme>();
+    CUFile in;
+    in.attachMemory(static_cast<const void*>(buffer.data()), buffer.size());
+    ASSERT_TRUE(r->readRecord(in));
+    EXPECT_TRUE(r->hasData(46));
+    EXPECT_FALSE(r->hasData(39));
+    r->formant(92, 0, f, l, b);
+    EXPECT_EQ(f, 270.0f);
+
+    // A German model reads its own slots, data or not.
+    m->language = kLanguageGerman;
+    m->deriveFromFileBlocks();
+    EXPECT_EQ(m->dataSlot(78), 78);
+    EXPECT_FALSE(m->hasData(39));
+    EXPECT_TRUE(m->hasData(46));
+}
+
 TEST(Phoneme, NoiseEnvelopeFillsFricatives) {
     auto m = std::make_unique<CPhoneme>();
     float* s = m->timeModel[28];  // S, a fricative

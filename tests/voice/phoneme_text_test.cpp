@@ -124,6 +124,8 @@ TEST(PhonemeText, ReadsLikeTheFile) {
     EXPECT_NE(text.find("# HIDE, Vowel"), std::string::npos);
     EXPECT_NE(text.find("  trill rate 0.85 amount 0.5\n"), std::string::npos);
     EXPECT_NE(text.find("phoneme 40 ?"), std::string::npos);
+    // A German-only phoneme of an English set: as German spells it, and sung as a vowel.
+    EXPECT_NE(text.find("\nphoneme 46 ?          # y: huete, Vowel\n"), std::string::npos);
     EXPECT_NE(text.find(" off "), std::string::npos);
     EXPECT_NE(text.find("0x7FC00001"), std::string::npos);
     EXPECT_NE(text.find("kept U 3996"), std::string::npos);
