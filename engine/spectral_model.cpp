@@ -25,15 +25,16 @@ float CXSpectralModel::response(float centre, float scale, float c1) {
 }
 
 void CXSpectralModel::resonator(double f, double w, float& centre, float& scale) {
-    // The two-pole resonator with radius R = 1 - pi w / 44100 and pole angle
-    // cos phi = 2 R cos theta / (R^2 + 1), gain (1 - R^2) sin phi, has the
-    // power response g^2 / (d0 + d1 cos w + d2 cos 2w). Written out, that is
-    // 1 / (1 + u^2) with u = 2 R (cos w - cos theta) / ((1 - R^2) sin phi).
-    // The polynomial form loses the peak in float: near a narrow low formant
-    // its denominator (~1e-8) is the difference of terms of order 4, and a
-    // first formant at 300 Hz came out up to 9 dB off at its nearest
-    // harmonic (some blocks even below zero), which made close vowels sound
-    // open. This form has no such cancellation.
+    // Our two-pole resonator (radius R = 1 - pi w / 44100, its pole angle phi
+    // pulled slightly from theta so that the peak sits at f, gain normalising
+    // the peak to 1) has, expanded, a power response that is a constant over a
+    // cosine polynomial. Factored, the same response is 1 / (1 + u^2) with
+    // u = 2 R (cos w - cos theta) / ((1 - R^2) sin phi). The expanded form
+    // loses the peak in float: near a narrow low formant the polynomial
+    // (~1e-8) is the difference of terms of order 4, and a first formant at
+    // 300 Hz came out up to 9 dB off at its nearest harmonic (some blocks
+    // even negative), which made close vowels sound open. The factored form
+    // has no such cancellation.
     const double theta = 2 * M_PI * f / kFormantRate;
     const double d = std::max(M_PI * w / kFormantRate, 1e-7);  // 1 - R
     const double r = 1 - d, oneMinusR2 = d * (2 - d), st = std::sin(theta);

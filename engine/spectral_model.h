@@ -20,9 +20,9 @@ public:
     // (the per-harmonic arrays and outputs left empty).
     static CXHarmonicFrame harmonicFrame(const CEngine& e, int part, int slot);
 
-    // A formant resonator of centre f and bandwidth w (Hz, at the tuning
-    // rate): the two terms of its power response, and that response at
-    // cos w = c1 (1 at the centre, falling toward 0).
+    // A formant resonator of centre f and bandwidth w in Hz (computed at
+    // 44.1 kHz whatever the output rate): the two numbers its response needs,
+    // and that response at cos w = c1 (1 at the centre, falling toward 0).
     static void resonator(double f, double w, float& centre, float& scale);
     static float response(float centre, float scale, float c1);
 };
