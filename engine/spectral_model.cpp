@@ -14,6 +14,14 @@ constexpr float kTwoPi = 6.2831853f;
 // The formant coefficients are tuned at this rate and kept at every rate.
 constexpr float kFormantRate = 44100.0f;
 const float kNeutral[4] = {500, 1500, 2500, 3500};
+// A resonance is at least as wide as the sung pitch. Narrower, it can fall
+// between two harmonics and sound only on its skirts: a soprano's u at F4
+// (F1 459 Hz, 50 Hz wide, harmonics at 349 and 698 Hz) sang 35 dB under her
+// a, and close vowels read open in Praat. At one f0 every vowel of the choir
+// sings within 24 dB of the loudest and 76 of the factory sets' 90
+// monophthongs read within 15 % of their F1 and F2 by Burg (65-80 % of f0
+// gave 75). A peak keeps its level; only its sides widen.
+constexpr float kMinWidthPerPitch = 1.0f;
 
 float clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
 
@@ -134,6 +142,7 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
         }
         if (k == 0) f = std::max(f, f0);
         if (k == 1 || k == 8) f = std::max(f, 2 * f0);
+        if (k < 8) w = std::max(w, kMinWidthPerPitch * f0);
         v.formantHz[k] = f;
         v.formantWidth[k] = w;
         v.formantGain[k] = level;

@@ -87,7 +87,12 @@ constexpr Row kRows[] = {
     {59, "On", 0, 127, 0, 0, kNoList, 0},
     {60, "On", 0, 127, 0, 0, kNoList, 0},
     {61, "On", 0, 127, 0, 0, kNoList, 0},
-    {62, "Reson", 0, 127, 0, 0, kNoList, 2},
+    // Reson 32 sums the formants' power responses (exponent 2 x 32/127 + 0.5,
+    // about 1) instead of their magnitudes (exponent 0.5 at Reson 0). With the
+    // flat source, magnitudes fall too slowly above a formant: in a German
+    // song sung at 130 Hz Praat's Burg tracking read the i: of "die" at F1
+    // 748 Hz (set: 343) and U at 548 (469); with the power sum 438 and 472.
+    {62, "Reson", 0, 127, 0, 32, kNoList, 2},
     {63, "Voices", 0, 127, 0, 1, kVoiceCount, 0},
     {64, "Level", 0, 127, 0, 0, kNoList, 0},
     {65, "EQ Low", 1, 127, 0.504f, 64, kNoList, 2},

@@ -14,18 +14,19 @@ done
 # voices to this one.
 rm -f "$out"
 # The mix: the choir stands soprano, tenor, bass, alto from left to right,
-# the four parts about equally loud (alto up 1.4 dB, tenor down 4.4, bass
-# down 2.9: the men's sets give more energy per note). Every part sends
-# about -23 dB into the "Concert" reverb, which comes out some 10 dB under
-# the dry choir. Master level 80 leaves the loudest chord near -5 dBFS, so
-# the output stage never saturates. Parts 5-8 get the same room and headroom.
+# the four parts about equally loud (each alone measured -26.0, -24.6, -29.6,
+# -28.5 dB RMS at strip levels 92, 96, 80, 84: alto down 1.4 dB, tenor up
+# 3.6, bass up 2.5). Every part sends about -23 dB into the "Concert" reverb,
+# which comes out some 10 dB under the dry choir. The master level leaves
+# the loudest chord near -5 dBFS, so the output stage never saturates. Parts
+# 5-8 get the same room and headroom.
 mix="--master level=80,preset=5,reverb=100,on=127"
 for p in 1 2 3 4 5 6 7 8; do
     case $p in
     1) strip=level=92,pan=44 ;;
-    2) strip=level=96,pan=84 ;;
-    3) strip=level=80,pan=54 ;;
-    4) strip=level=84,pan=74 ;;
+    2) strip=level=92,pan=84 ;;
+    3) strip=level=90,pan=54 ;;
+    4) strip=level=91,pan=74 ;;
     *) strip=level=80,pan=64 ;;
     esac
     # About 100 harmonics (Partials 50; a new program sings 64, which end at

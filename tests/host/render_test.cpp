@@ -460,8 +460,9 @@ TEST(Render, DefaultProjectSingsInEveryPartWithHeadroom) {
 // a German and an English song, each sung by every choir part alone (its
 // set, its mix), have no vowel far under the song's loudest. Measured over
 // the middle half of each vowel: today every vowel sings within 21 dB of the
-// loudest (the quietest are the high vowels i: y: u: IH UW, whose F1 lies
-// near or under the voice's pitch). When the choir's English sets sang the
+// loudest (the quietest are the high vowels i: y: u: IH, whose F1 lies near
+// or under the voice's pitch). With the formants' power responses summed and
+// resonances narrower than the pitch, the soprano's "two" sang 35 dB under. When the choir's English sets sang the
 // German-only vowels as nothing, a: e: o: y: 2: E: E a O 9 @ Y 6 came 20 to
 // 50 dB under it, in every part more than one beyond 24 dB.
 TEST(Render, DefaultProjectVoicesSingEveryVowelOfBothLanguages) {

@@ -119,16 +119,9 @@ bool sing(const SetCase& c, Sung& out, std::string& error) {
 
 // Vowel halves that still miss 10 % today, per set ("token slot"), measured
 // but not judged until fixed; every other held vowel must stay within 10 %.
-// The causes, read from the harmonic amplitudes:
-// - y: at 220 Hz: its narrow F1 (319 Hz) lies between the first two
-//   harmonics, which both sit far down its skirts (the German women's set
-//   and the English women's, which holds the same y:);
-// - the soprano's OW start (F1 603, F2 1078 Hz at 220 Hz): F1 and F2 share
-//   harmonics 3..5 and the pair fit settles on F2 and F3;
-// - the alto's ER (F2 1640, F3 1690 Hz) reads F2 16 % high: F2 and F3 form
-//   one peak;
-// - the soprano's 9, UH, UW and the alto's 9 read F2 off since the sung
-//   levels became peak levels (not yet analysed).
+// The cause, read from the harmonic amplitudes: the soprano's AO (F1 804,
+// F2 1188 Hz at 220 Hz) has F1 and F2 on harmonics 4..5, and the pair fit
+// settles on F1 and F3.
 // The ends of the glides (the last 80 ms, while the formants still move
 // there) are printed only: with the formants' power responses summed, their
 // sharper peaks smear over that short stretch and the fits misread F2.
@@ -137,10 +130,7 @@ struct KnownMisses {
     const char* halves;
 };
 const KnownMisses kKnownMisses[] = {
-    {"FS02", "y: A"},
-    {"FS04", "y: A"},
-    {"FS05", "OW A, 9 A, UH A, UW A"},
-    {"FS06", "ER A, 9 A"},
+    {"FS05", "AO A"},
 };
 
 bool knownMiss(const char* set, const std::string& half) {

@@ -22,9 +22,9 @@ constexpr double kPi = 3.14159265358979323846;
 // output rate, and so do the fits below.
 constexpr double kResonatorRate = 44100;
 // Each formant sounds with its resonator's power response raised to this
-// exponent: 2 x Reson + 0.5, with the start-up programs' Reson of 0 the
-// resonator's magnitude (amplitude 1 / sqrt(a + b cos w + c cos 2w)).
-constexpr double kResponseExponent = 2 * 0.0 / 127 + 0.5;
+// exponent: 2 x Reson + 0.5, with the start-up programs' Reson of 32/127 the
+// power response itself (amplitude 1 / (a + b cos w + c cos 2w)).
+constexpr double kResponseExponent = 2 * 32.0 / 127 + 0.5;
 
 // dB amplitude of harmonics 1..count of x[from, to) at f0 (the stretch is cut
 // to a whole number of periods).
