@@ -16,7 +16,7 @@ rm -f "$out"
 # The mix: the choir stands soprano, tenor, bass, alto from left to right,
 # the four parts about equally loud (each alone measured -26.0, -24.6, -29.6,
 # -28.5 dB RMS at strip levels 92, 96, 80, 84: alto down 1.4 dB, tenor up
-# 3.6, bass up 2.5). Every part sends about -23 dB into the "Concert" reverb,
+# 3.6, bass up 2.5; so set, -25.7 to -26.0 dB). Every part sends about -23 dB into the "Concert" reverb,
 # which comes out some 10 dB under the dry choir. The master level leaves
 # the loudest chord near -5 dBFS, so the output stage never saturates. Parts
 # 5-8 get the same room and headroom.

@@ -284,7 +284,23 @@ def vowel_slot(v, target, sung_vowel, arpa):
         # B_1). Taken as they stood, a tenor's u sang its 2.7-3.3 kHz cluster
         # as loud as F1 and Praat read its F1 at 870 Hz.
         out = [sa[k] - 20 * math.log10(sb[k] / sb[0]) for k in range(5)]
+        # F2 sings where the spoken table puts it, so its level is the spoken
+        # one too: the sung rows' F2 lies lower and weaker (alto e 1600 Hz,
+        # 26 dB under F1), and at the spoken 2.3 kHz that level left the
+        # alto's and soprano's front vowels with an F2 that Praat did not find
+        # (it read EH, AE, IH with F2 at 650-1060 Hz).
+        L = PB[target.lv]["L"]
+        out[1] = L[1] - L[0]
         lv5 = levels_from_output(F[:5], out)
+        # The women's sung rows put F3..F5 30-60 dB under F1, which left
+        # nothing above F2, and Praat spent its spare resonances between F1
+        # and F2 (the soprano's EH read with F2 at 1060 Hz for 2063, the
+        # alto's at 1150 for 2330): their F3 is no weaker than the spoken
+        # one, and F4 and F5 no weaker than a spoken set's 0.7 and 0.5 of F3.
+        if v.sex == "w":
+            lv5[2] = max(lv5[2], 10 ** ((L[2] - L[0]) / 20) * lv5[0])
+            lv5[3] = max(lv5[3], 0.7 * lv5[2])
+            lv5[4] = max(lv5[4], 0.5 * lv5[2])
     else:
         F = monotone(F + upper)
         bws = list(target.bw) + [250] + UPPER_BW
