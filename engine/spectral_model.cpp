@@ -18,9 +18,9 @@ const float kNeutral[4] = {500, 1500, 2500, 3500};
 // between two harmonics and sound only on its skirts: a soprano's u at F4
 // (F1 459 Hz, 50 Hz wide, harmonics at 349 and 698 Hz) sang 35 dB under her
 // a, and close vowels read open in Praat. At one f0 every vowel of the choir
-// sings within 24 dB of the loudest and 76 of the factory sets' 90
-// monophthongs read within 15 % of their F1 and F2 by Burg (65-80 % of f0
-// gave 75). A peak keeps its level; only its sides widen.
+// sings within 24 dB of the loudest, and Burg read 76 of the factory sets'
+// 90 monophthongs within 15 % of their F1 and F2 (75 at 65-80 % of f0). A
+// peak keeps its level; only its sides widen.
 constexpr float kMinWidthPerPitch = 1.0f;
 
 float clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
