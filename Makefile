@@ -61,10 +61,15 @@ install: build
 uninstall:
 	@cmake -DLYRENA_BUILD_DIR=build -P scripts/uninstall.cmake
 
-# The Debian package of the /usr layout, in build-deb/, checked by lintian.
+# The Debian package of the /usr layout, in build-deb/, checked by lintian;
+# built with Debian's hardening flags (our -O3 still wins over their -O2).
+DEB_FLAG = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1) 2>/dev/null)
 deb: setup
 	@cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYRENA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DLYRENA_LXVST_DIR=lib/lxvst/LYRENA -DLYRENA_PACKAGE_DOCS=ON >/dev/null
+	  -DLYRENA_LXVST_DIR=lib/lxvst/LYRENA -DLYRENA_PACKAGE_DOCS=ON \
+	  -DCMAKE_C_FLAGS="$(call DEB_FLAG,CPPFLAGS) $(call DEB_FLAG,CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$(call DEB_FLAG,CPPFLAGS) $(call DEB_FLAG,CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(call DEB_FLAG,LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(call DEB_FLAG,LDFLAGS)" >/dev/null
 	@cmake --build build-deb -j $(JOBS)
 	@cd build-deb && cpack -G DEB >/dev/null
 	@ls build-deb/lyrena_*.deb
