@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 SAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLYRENA_SANITIZE=ON -DLYRENA_FUZZ=ON
 
-.PHONY: all setup build demo check test check-asan check-tsan bench clean
+.PHONY: all setup build demo check test check-asan check-tsan bench clean install uninstall deb
 all: build
 
 setup:
@@ -41,5 +41,40 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
+# make install: for the current user, the plug-in folder into ~/.lxvst/LYRENA/
+# (where hosts look) and the tool into ~/.local/bin/. PREFIX=/usr (or
+# /usr/local): PREFIX/lib/lxvst/LYRENA/ and PREFIX/bin/. LYRENA_LXVST_DIR
+# names another plug-in folder (relative: below the prefix). DESTDIR works.
+# make uninstall removes what the last install from build/ put there.
+ifeq ($(PREFIX),)
+INSTALL_PREFIX = $(HOME)/.local
+LYRENA_LXVST_DIR ?= $(HOME)/.lxvst/LYRENA
+else
+INSTALL_PREFIX = $(PREFIX)
+LYRENA_LXVST_DIR ?= lib/lxvst/LYRENA
+endif
+
+install: build
+	@cmake -S . -B build -DCMAKE_INSTALL_PREFIX="$(INSTALL_PREFIX)" -DLYRENA_LXVST_DIR="$(LYRENA_LXVST_DIR)" >/dev/null
+	cmake --install build
+
+uninstall:
+	@cmake -DLYRENA_BUILD_DIR=build -P scripts/uninstall.cmake
+
+# The Debian package of the /usr layout, in build-deb/, checked by lintian;
+# built with Debian's hardening flags (our -O3 still wins over their -O2).
+DEB_FLAG = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1) 2>/dev/null)
+deb: setup
+	@cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYRENA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DLYRENA_LXVST_DIR=lib/lxvst/LYRENA -DLYRENA_PACKAGE_DOCS=ON \
+	  -DCMAKE_C_FLAGS="$(call DEB_FLAG,CPPFLAGS) $(call DEB_FLAG,CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$(call DEB_FLAG,CPPFLAGS) $(call DEB_FLAG,CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(call DEB_FLAG,LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(call DEB_FLAG,LDFLAGS)" >/dev/null
+	@cmake --build build-deb -j $(JOBS)
+	@cd build-deb && cpack -G DEB >/dev/null
+	@ls build-deb/lyrena_*.deb
+	@if command -v lintian >/dev/null; then lintian build-deb/lyrena_*.deb && echo "lintian: no errors"; \
+	  else echo "lintian is not installed: the package is not checked"; fi
+
 clean:
-	rm -rf build build-asan build-tsan build-bench
+	rm -rf build build-asan build-tsan build-bench build-deb

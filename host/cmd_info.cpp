@@ -1,5 +1,6 @@
 // lyrena info PLUGIN.so: what a host learns about a plug-in.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/commands.h"
@@ -42,8 +43,16 @@ void printPin(const char* kind, int index, const VstPinProperties& pin) {
 }  // namespace
 
 int cmdInfo(int argc, char** argv) {
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs("usage: lyrena info PLUGIN.so\n"
+                   "  loads a VST 2.4 plug-in as a host does and prints its identity, flags, programs, every\n"
+                   "  parameter with its display text, its canDo answers and its pins\n"
+                   "  (the installed instrument: lib/lxvst/LYRENA/lyrena.so, or ~/.lxvst/LYRENA/lyrena.so)\n",
+                   stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: lyrena info PLUGIN.so\n");
+        std::fprintf(stderr, "usage: lyrena info PLUGIN.so (lyrena info --help)\n");
         return 2;
     }
     VstHost host;

@@ -12,8 +12,15 @@
 
 namespace {
 
+const char kHelp[] =
+    "usage: lyrena phd dump SET.phd\n"
+    "       lyrena phd build SET.txt -o SET.phd\n"
+    "  dump   a phoneme set's data file as text, to stdout\n"
+    "  build  the data file from that text; the file appears only when it is complete\n"
+    "  a phoneme set survives dump and build byte for byte\n";
+
 int usage() {
-    std::fprintf(stderr, "usage: lyrena phd dump SET.phd\n       lyrena phd build SET.txt -o SET.phd\n");
+    std::fprintf(stderr, "usage: lyrena phd dump SET.phd | build SET.txt -o SET.phd (lyrena phd --help)\n");
     return 2;
 }
 
@@ -84,6 +91,10 @@ int build(const char* input, const char* output) {
 }  // namespace
 
 int cmdPhd(int argc, char** argv) {
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     if (argc == 3 && !std::strcmp(argv[1], "dump")) return dump(argv[2]);
     if (argc == 5 && !std::strcmp(argv[1], "build") && !std::strcmp(argv[3], "-o")) return build(argv[2], argv[4]);
     return usage();

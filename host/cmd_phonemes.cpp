@@ -1,29 +1,21 @@
 // lyrena phonemes [--lang en|de] SYL- LA- BLES ...: the phonemes the
 // dictionary gives each syllable, as the score would store them.
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "host/commands.h"
+#include "host/install_folder.h"
 #include "voice/dictionary.h"
 
 namespace {
 
-// Without LYRENA_HOME the tool reads the data files of the installation
-// folder built beside it (build/lyrena next to build/LYRENA/).
-void pointAtInstallationFolder() {
-    if (const char* home = std::getenv("LYRENA_HOME"); home && *home) return;
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return;
-    exe[n] = 0;
-    std::string folder(exe);
-    folder = folder.substr(0, folder.rfind('/') + 1) + "LYRENA/";
-    setenv("LYRENA_HOME", folder.c_str(), 1);
-}
+const char kHelp[] =
+    "usage: lyrena phonemes [--lang en|de] SYL- LA- BLES ...\n"
+    "  the phonemes the dictionary gives each lyric syllable; the syllables of one word carry a\n"
+    "  trailing '-', a lone '-' holds the vowel before it\n"
+    "  --lang  en (American English, the default) or de (German)\n"
+    "  an unknown word is named and the command fails (exit 1)\n";
 
 bool endsWithDash(const char* s) {
     size_t n = std::strlen(s);
@@ -33,6 +25,10 @@ bool endsWithDash(const char* s) {
 }  // namespace
 
 int cmdPhonemes(int argc, char** argv) {
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     int language = kLanguageEnglish;
     int first = 1;
     if (argc > 2 && std::strcmp(argv[1], "--lang") == 0) {
@@ -43,10 +39,10 @@ int cmdPhonemes(int argc, char** argv) {
         first += 2;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: lyrena phonemes [--lang en|de] SYL- LA- BLES ...\n");
+        std::fprintf(stderr, "usage: lyrena phonemes [--lang en|de] SYL- LA- BLES ... (lyrena phonemes --help)\n");
         return 2;
     }
-    pointAtInstallationFolder();
+    toolInstallationFolder();
     CDictionary* dict = dictionary();
     if (!dict || dict->entries(language) == 0) {
         std::fprintf(stderr, "lyrena: no dictionary for this language in the installation folder\n");

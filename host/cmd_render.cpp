@@ -42,7 +42,7 @@ int fail(const std::string& line) {
 }
 
 int usageError(const std::string& line) {
-    std::fprintf(stderr, "lyrena render: %s\n%s", line.c_str(), kUsage);
+    std::fprintf(stderr, "lyrena render: %s (lyrena render --help)\n", line.c_str());
     return 2;
 }
 

@@ -1,10 +1,14 @@
 // Where the command-line tool finds the instrument: $LYRENA_HOME, else the
-// LYRENA/ folder built beside the tool (build/lyrena next to build/LYRENA/).
+// first of these folders that holds lyrena.so:
+//   LYRENA/ beside the tool               (build/lyrena next to build/LYRENA/)
+//   ../lib/lxvst/LYRENA/ from the tool    (PREFIX/bin/lyrena, PREFIX/lib/lxvst/LYRENA/)
+//   ~/.lxvst/LYRENA/                      (a user's installation)
 #pragma once
 
 #include <string>
 
-// Sets LYRENA_HOME to the folder beside the tool when it is unset, so that
-// code of the instrument running in the tool reads the same data files as
-// the plug-in it loads; returns the folder, ending with '/'.
+// Sets LYRENA_HOME to the folder found when it is unset, so that code of the
+// instrument running in the tool reads the same data files as the plug-in
+// it loads; returns the folder, ending with '/'. When no folder holds the
+// plug-in: LYRENA/ beside the tool, which a failed load then names.
 std::string toolInstallationFolder();

@@ -12,16 +12,23 @@ const Command kCommands[] = {
     {nullptr, nullptr, nullptr},
 };
 
-static int usage(std::FILE* out) {
-    std::fprintf(out, "usage:\n");
-    for (const Command* c = kCommands; c->name; ++c) std::fprintf(out, "  %s\n", c->usage);
-    return out == stdout ? 0 : 2;
+static int help() {
+    std::printf("usage: lyrena COMMAND ARGUMENTS ...\n       lyrena --help | --version\ncommands:\n");
+    for (const Command* c = kCommands; c->name; ++c) std::printf("  %s\n", c->usage);
+    std::printf("'lyrena COMMAND --help' describes a command.\n"
+                "The instrument is read from $LYRENA_HOME, else from the first folder holding lyrena.so of:\n"
+                "LYRENA/ beside the tool, ../lib/lxvst/LYRENA/ from the tool's folder, ~/.lxvst/LYRENA/.\n"
+                "Exit status: 0 done, 1 failed, 2 usage error.\n");
+    return 0;
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage(stderr);
-    if (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help"))
-        return usage(stdout);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: lyrena COMMAND ARGUMENTS ... (lyrena --help)\n");
+        return 2;
+    }
+    if (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help")) return help();
+    if (!std::strcmp(argv[1], "--version")) return std::printf("lyrena %s\n", LYRENA_VERSION) > 0 ? 0 : 1;
     for (const Command* c = kCommands; c->name; ++c)
         if (std::strcmp(argv[1], c->name) == 0) return c->run(argc - 1, argv + 1);
     std::fprintf(stderr, "lyrena: unknown command '%s' (try 'lyrena --help')\n", argv[1]);

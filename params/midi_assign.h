@@ -1,7 +1,7 @@
 // MIDI controller assignment: which parameter address each of the 128
 // control change numbers moves. The table is shared by every instance in
 // the process; each MIDI object keeps its own learn state. The table lives
-// in "QSMIDI.qsm" in the installation folder: 128 groups then 128 entries,
+// in "QSMIDI.qsm" in the user's folder (CMIDI): 128 groups then 128 entries,
 // little-endian signed 16-bit, controller 0 first, no header.
 #pragma once
 

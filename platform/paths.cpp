@@ -1,7 +1,9 @@
 #include "platform/paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -26,7 +28,7 @@ std::string installationFolder() {
     return "/";
 }
 
-std::string settingsFile() {
+std::string userFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;
     if (xdg && *xdg == '/')
@@ -35,7 +37,18 @@ std::string settingsFile() {
         base = std::string(home) + "/.config";
     else
         base = "/tmp";
-    return withSlash(base) + "lyrena/settings.ini";
+    return withSlash(base) + "lyrena/";
+}
+
+std::string settingsFile() { return userFolder() + "settings.ini"; }
+
+bool makeParentFolders(const std::string& path) {
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (path[i] != '/') continue;
+        std::string dir = path.substr(0, i);
+        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
 }
 
 }  // namespace platform

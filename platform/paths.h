@@ -9,7 +9,16 @@ namespace platform {
 // environment variable LYRENA_HOME when set; always ends with '/'.
 std::string installationFolder();
 
-// $XDG_CONFIG_HOME/lyrena/settings.ini, with ~/.config when unset.
+// The user's own folder of the instrument, $XDG_CONFIG_HOME/lyrena/ (with
+// ~/.config when unset): settings and everything else the plug-in writes
+// for the user, as a system-wide installation folder is read-only. Ends
+// with '/'.
+std::string userFolder();
+
+// userFolder() + "settings.ini".
 std::string settingsFile();
+
+// mkdir -p for the folder part of path (the part up to its last '/').
+bool makeParentFolders(const std::string& path);
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
+
+#include "platform/paths.h"
 
 namespace {
 
@@ -13,16 +14,6 @@ std::string trim(const std::string& s) {
     if (a == std::string::npos) return {};
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
-}
-
-// mkdir -p for the folder part of path.
-bool makeParentFolders(const std::string& path) {
-    for (size_t i = 1; i < path.size(); ++i) {
-        if (path[i] != '/') continue;
-        std::string dir = path.substr(0, i);
-        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -50,7 +41,7 @@ bool SettingsStore::load(const std::string& path) {
 }
 
 bool SettingsStore::save(const std::string& path) const {
-    if (!makeParentFolders(path)) return false;
+    if (!platform::makeParentFolders(path)) return false;
     std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::trunc);

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "files/global_data.h"
 #include "params/pi_base.h"
+#include "platform/paths.h"
 #include "plugin/vst_program.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
@@ -28,14 +29,22 @@ CMIDI::CMIDI(CEngine* e, CVSTSynth* p) : engine(e), plugin(p) {
     }
     for (int q = 0; q < kParts; ++q) CTuning::equalTemperament(tuning[q]);
     readTuningFiles();
-    COSystem os;
-    CMIDIAssign::load(os.path("QSMIDI.qsm"));
+    // The user's assignments; the installation folder's copy is the
+    // starting point of a user who has none yet.
+    if (!CMIDIAssign::load(assignmentFile().c_str())) {
+        COSystem os;
+        CMIDIAssign::load(os.path(kAssignmentFile));
+    }
 }
 
 CMIDI::~CMIDI() {
-    COSystem os;
-    CMIDIAssign::save(os.path("QSMIDI.qsm"));
+    // Beside the settings: a system-wide installation folder is read-only
+    // for its users and must hold only what was installed.
+    const std::string path = assignmentFile();
+    if (platform::makeParentFolders(path)) CMIDIAssign::save(path.c_str());
 }
+
+std::string CMIDI::assignmentFile() { return platform::userFolder() + kAssignmentFile; }
 
 // ---- tunings ----
 

@@ -7,10 +7,11 @@
 //
 // Runs on the audio thread (enqueue, step) without allocation or locks;
 // the tuning and assignment files are read at construction and the
-// assignment file written at destruction.
+// assignment file written at destruction, into the user's folder.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "params/midi_assign.h"
 #include "score/keyboard.h"
@@ -41,6 +42,13 @@ public:
     void readTuningFiles();
     // A tuning file's text for part p (0..7); false when it was ignored.
     bool applyTuning(int p, const char* data, size_t size, const char* name);
+
+    // The controller assignment file (CMIDIAssign) of this user:
+    // "QSMIDI.qsm" in platform::userFolder(). Read at construction, with the
+    // installation folder's file in its place while the user has none, and
+    // written at destruction.
+    static constexpr const char* kAssignmentFile = "QSMIDI.qsm";
+    static std::string assignmentFile();
 
     // ---- audio thread ----
     bool enqueue(uint32_t block, int message, int extra = -1, int flag = 0, int legato = 0);

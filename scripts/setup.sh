@@ -6,8 +6,10 @@ required=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
 # abcmidi writes the default song's MIDI files for the installation folder.
 # Third-party plug-ins for the host compatibility test, LilyPond for an import
 # test, the formant tracker of the measurement scripts (praat); the tests skip
-# without them.
-optional=(dpf-plugins-vst lilypond praat)
+# without them. make deb uses dpkg-shlibdeps (dpkg-dev) for the package's
+# dependencies and lintian to check it, with fakeroot as Debian packaging
+# tools expect it.
+optional=(dpf-plugins-vst lilypond praat dpkg-dev lintian fakeroot)
 
 missing() {
   for p in "$@"; do

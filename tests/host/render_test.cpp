@@ -367,9 +367,7 @@ TEST(Render, BadInputFailsWithOneLine) {
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
         EXPECT_EQ(run.err.find("lyrena render: "), 0u) << run.err;
-        if (c.status == 1) {
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        }
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_FALSE(std::ifstream(dir + "/bad.wav").good()) << c.args << ": no file after an error";
     }
 }

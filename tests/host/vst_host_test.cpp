@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "host/vst_host.h"
@@ -35,8 +36,9 @@ struct RunResult {
 // Runs the lyrena tool with arguments, capturing stdout and stderr.
 RunResult runCli(const std::string& args) {
     RunResult r;
-    std::string errFile = std::string(std::getenv("XDG_CONFIG_HOME")) + "/cli_stderr.txt";
-    std::system(("mkdir -p '" + std::string(std::getenv("XDG_CONFIG_HOME")) + "'").c_str());
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    const std::string errFile = config + "/cli_stderr_" + std::to_string(getpid()) + ".txt";
+    std::system(("mkdir -p '" + config + "'").c_str());
     std::string cmd = std::string(std::getenv("LYRENA_CLI")) + " " + args + " 2>'" + errFile + "'";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -49,6 +51,7 @@ RunResult runCli(const std::string& args) {
         while ((n = std::fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
         std::fclose(e);
     }
+    std::remove(errFile.c_str());
     return r;
 }
 
@@ -117,21 +120,57 @@ TEST(LyrenaCli, InfoOnAThirdPartyPlugin) {
     EXPECT_NE(r.out.find("is synth"), std::string::npos) << r.out;
 }
 
+// Exit status 1: the command failed; 2: it was called wrongly.
 TEST(LyrenaCli, ErrorsAreOneLineAndFail) {
     struct Case {
         std::string args;
         const char* says;
+        int status;
     } cases[] = {
-        {"info /nonexistent/plugin.so", "cannot load /nonexistent/plugin.so"},
-        {"info /lib/x86_64-linux-gnu/libm.so.6", "is not a VST 2.4 plug-in"},
-        {"info", "usage: lyrena info"},
-        {"frobnicate", "unknown command 'frobnicate'"},
+        {"info /nonexistent/plugin.so", "cannot load /nonexistent/plugin.so", 1},
+        {"info /lib/x86_64-linux-gnu/libm.so.6", "is not a VST 2.4 plug-in", 1},
+        {"info", "usage: lyrena info", 2},
+        {"info a.so b.so", "usage: lyrena info", 2},
+        {"", "usage: lyrena COMMAND", 2},
+        {"frobnicate", "unknown command 'frobnicate'", 2},
+        {"--verbose", "unknown command '--verbose'", 2},
+        {"phd", "usage: lyrena phd", 2},
+        {"phd dump", "usage: lyrena phd", 2},
+        {"phonemes --lang fr LA", "usage: lyrena phonemes", 2},
+        {"render", "lyrena render: no input", 2},
+        {"render song.mid --tempo 5 -o x.wav", "--tempo takes", 2},
     };
     for (const Case& c : cases) {
         RunResult r = runCli(c.args);
-        EXPECT_NE(r.status, 0) << c.args;
+        EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+}
+
+// Help and version go to stdout and succeed, for the tool and each command.
+TEST(LyrenaCli, HelpAndVersionAnswerOnStdout) {
+    struct Case {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--help", "lyrena COMMAND --help"},
+        {"-h", "Exit status: 0 done, 1 failed, 2 usage error"},
+        {"info --help", "usage: lyrena info PLUGIN.so"},
+        {"phd --help", "lyrena phd build SET.txt -o SET.phd"},
+        {"phonemes -h", "usage: lyrena phonemes"},
+        {"render --help", "usage: lyrena render"},
+        {"render song.mid --help", "--choir"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+        EXPECT_TRUE(r.err.empty()) << c.args << ": " << r.err;
+    }
+    RunResult version = runCli("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "lyrena " LYRENA_VERSION "\n");
+    EXPECT_TRUE(version.err.empty()) << version.err;
 }

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "engine/engine.h"
@@ -315,6 +319,56 @@ TEST_F(MidiFixture, IgnoredTuningFileKeepsEqualTemperamentAndIsLogged) {
     EXPECT_TRUE(midi->applyTuning(2, good, sizeof good - 1, "x"));
     EXPECT_TRUE(midi->tuned[2]);
     EXPECT_NEAR(midi->keyPitch(2, 61), 1.0f / 16 - 0.046875f, 1e-6f);
+}
+
+// The assignment file lives in the user's folder; the installation folder's
+// copy is only the start of a user who has none, and is never written.
+TEST(MidiAssignmentFile, KeptInTheUsersFolderNotTheInstallationFolder) {
+    char pattern[] = "/tmp/lyrena-assign-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern, install = root + "/install/", config = root + "/config";
+    ASSERT_EQ(mkdir(install.c_str(), 0755), 0);
+    const std::string installCopy = install + CMIDI::kAssignmentFile;
+    const std::string userCopy = config + "/lyrena/" + CMIDI::kAssignmentFile;
+
+    const std::string previousConfig = std::getenv("XDG_CONFIG_HOME");
+    char previousFolder[sizeof globalData().installFolder];
+    std::memcpy(previousFolder, globalData().installFolder, sizeof previousFolder);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::snprintf(globalData().installFolder, sizeof globalData().installFolder, "%s", install.c_str());
+    auto readFile = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    CMIDIAssign::setDefaults();
+    CMIDIAssign::assign(0, 20, 5);
+    ASSERT_TRUE(CMIDIAssign::save(installCopy.c_str()));
+    const std::string installed = readFile(installCopy);
+    CMIDIAssign::setDefaults();
+    {
+        CMIDI midi(nullptr, nullptr);
+        EXPECT_EQ(CMIDIAssign::find(0, 20), 5) << "the installation folder's copy while the user has none";
+        CMIDIAssign::assign(0, 30, 9);
+    }
+    EXPECT_EQ(CMIDI::assignmentFile(), userCopy);
+    EXPECT_EQ(readFile(installCopy), installed) << "the installation folder's copy is never written";
+
+    // Once the user has assignments of their own, the installation copy no longer counts.
+    CMIDIAssign::assign(0, 40, 6);
+    ASSERT_TRUE(CMIDIAssign::save(installCopy.c_str()));
+    CMIDIAssign::setDefaults();
+    {
+        CMIDI midi(nullptr, nullptr);
+        EXPECT_EQ(CMIDIAssign::find(0, 30), 9);
+        EXPECT_EQ(CMIDIAssign::find(0, 20), 5);
+        EXPECT_EQ(CMIDIAssign::find(0, 40), -1);
+    }
+
+    std::memcpy(globalData().installFolder, previousFolder, sizeof previousFolder);
+    setenv("XDG_CONFIG_HOME", previousConfig.c_str(), 1);
+    CMIDIAssign::setDefaults();
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 }  // namespace
