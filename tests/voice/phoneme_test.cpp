@@ -202,7 +202,7 @@ TEST(Phoneme, BadHeadersAndTruncation) {
     EXPECT_EQ(CPhoneme::damage(file.data(), 300), "cut short: 300 of its 82080 bytes");
     EXPECT_EQ(CPhoneme::damage(file.data(), 12), "not a phoneme data file");
     ASSERT_TRUE(m->loadBytes(file.data(), file.size()));
-    EXPECT_TRUE(sameModel(*m, *good));
+    EXPECT_EQ(saved(*m), file);
 }
 
 TEST(Phoneme, ModelRecordRoundTripAndTruncation) {
