@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size < CPhoneme::kFileSize) {
         model->saveBytes(first.data());
         if (first != fresh) __builtin_trap();  // refused whole
+        if (size < 16 || std::memcmp(data + 8, "PHONEMES", 8) != 0) return 0;  // no padding makes it a set
         std::vector<uint8_t> padded(CPhoneme::kFileSize, 0);
         if (size) std::memcpy(padded.data(), data, size);
         if (!model->loadBytes(padded.data(), padded.size())) return 0;
