@@ -32,7 +32,11 @@ std::string shown(const char* text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     for (size_t i = 0; s[i];) {
         unsigned char c = s[i];
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 && c >= 0xC2 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E && c <= 0xF4 ? 4 : 0;
+        size_t n = c < 0x80                          ? 1
+                   : (c >> 5) == 0x6 && c >= 0xC2    ? 2
+                   : (c >> 4) == 0xE                 ? 3
+                   : (c >> 3) == 0x1E && c <= 0xF4   ? 4
+                                                     : 0;
         bool valid = n > 0;
         for (size_t k = 1; valid && k < n; ++k) valid = (s[i + k] & 0xC0) == 0x80;
         if (valid && n == 3) {

@@ -194,9 +194,12 @@ TEST(ProjectFile, DamagedFilesAreRefusedWholeWithTheReason) {
         std::vector<uint8_t> bytes;
         std::string reason;
     } cases[] = {
-        {"head.qlp", {project.begin(), project.begin() + 160 + 8000}, "cut short: 8160 bytes where a project has at least 8196"},
-        {"model1.qlp", {project.begin(), project.begin() + 160 + 8036 + 100}, "it ends inside the phoneme model of part 1"},
-        {"model8.qlp", {project.begin(), project.begin() + long(modelEnd.back()) - 1}, "it ends inside the phoneme model of part 8"},
+        {"head.qlp", {project.begin(), project.begin() + 160 + 8000},
+         "cut short: 8160 bytes where a project has at least 8196"},
+        {"model1.qlp", {project.begin(), project.begin() + 160 + 8036 + 100},
+         "it ends inside the phoneme model of part 1"},
+        {"model8.qlp", {project.begin(), project.begin() + long(modelEnd.back()) - 1},
+         "it ends inside the phoneme model of part 8"},
         {"score.qlp", {project.begin(), project.end() - 1}, "its score is cut short or damaged"},
         {"marker.qlp", badMarker, "its score is cut short or damaged"},
         {"empty.qlp", {}, "not a LYRENA project"},

@@ -650,7 +650,10 @@ TEST(Render, DamagedSetsAndProjectsAreRefusedWithTheReason) {
     // the whole ones.
     const std::string install = std::getenv("LYRENA_INSTALL");
     const std::string home = dir + "/home/";
-    std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "Data' && for f in '" + install + "'*; do [ \"$(basename \"$f\")\" = Data ] || ln -s \"$f\" '" + home + "'; done && ln -s '" + install + "'Data/* '" + home + "Data/'").c_str());
+    std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "Data' && for f in '" + install +
+                 "'*; do [ \"$(basename \"$f\")\" = Data ] || ln -s \"$f\" '" + home + "'; done && ln -s '" + install +
+                 "'Data/* '" + home + "Data/'")
+                    .c_str());
     const std::string set = slurp(install + "Data/FS01.phd");
     ASSERT_EQ(set.size(), 82080u);
     for (int cut : {22, 300, 512, 82079})
@@ -659,16 +662,18 @@ TEST(Render, DamagedSetsAndProjectsAreRefusedWithTheReason) {
     writeFile(dir + "/quarter.qlp", project.substr(0, project.size() / 4));
     writeFile(dir + "/short.qlp", project.substr(0, project.size() - 1));
 
+    const std::string setError = "cannot load the phoneme set " + home + "Data/";
+    const std::string projectError = "cannot load the project " + dir + "/";
     struct Case {
         std::string args, message;
     } cases[] = {
-        {"'" + midi + "' --set Cut22", "cannot load the phoneme set " + home + "Data/Cut22.phd: cut short: 22 of its 82080 bytes"},
-        {"'" + midi + "' --set Cut300", "cannot load the phoneme set " + home + "Data/Cut300.phd: cut short: 300 of its 82080 bytes"},
-        {"'" + midi + "' --set 2:Cut512", "cannot load the phoneme set " + home + "Data/Cut512.phd: cut short: 512 of its 82080 bytes"},
-        {"'" + midi + "' --set Cut82079", "cannot load the phoneme set " + home + "Data/Cut82079.phd: cut short: 82079 of its 82080 bytes"},
+        {"'" + midi + "' --set Cut22", setError + "Cut22.phd: cut short: 22 of its 82080 bytes"},
+        {"'" + midi + "' --set Cut300", setError + "Cut300.phd: cut short: 300 of its 82080 bytes"},
+        {"'" + midi + "' --set 2:Cut512", setError + "Cut512.phd: cut short: 512 of its 82080 bytes"},
+        {"'" + midi + "' --set Cut82079", setError + "Cut82079.phd: cut short: 82079 of its 82080 bytes"},
         {"'" + midi + "' --set Missing", "no phoneme set Data/Missing.phd in the installation folder " + home},
-        {"'" + dir + "/quarter.qlp'", "cannot load the project " + dir + "/quarter.qlp: it ends inside the phoneme model of part "},
-        {"'" + dir + "/short.qlp'", "cannot load the project " + dir + "/short.qlp: its score is cut short or damaged"},
+        {"'" + dir + "/quarter.qlp'", projectError + "quarter.qlp: it ends inside the phoneme model of part "},
+        {"'" + dir + "/short.qlp'", projectError + "short.qlp: its score is cut short or damaged"},
         {"'" + dir + "'", "cannot read " + dir + ": it is a folder"},
     };
     for (const Case& c : cases) {
@@ -679,7 +684,8 @@ TEST(Render, DamagedSetsAndProjectsAreRefusedWithTheReason) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_FALSE(std::ifstream(dir + "/out.wav").good()) << c.args;
     }
-    CliRun whole = render("'" + midi + "' --set FS01 --rate 22050 -o '" + dir + "/out.wav'", "LYRENA_HOME='" + home + "' ");
+    CliRun whole =
+        render("'" + midi + "' --set FS01 --rate 22050 -o '" + dir + "/out.wav'", "LYRENA_HOME='" + home + "' ");
     EXPECT_EQ(whole.status, 0) << whole.err;
 }
 
@@ -691,7 +697,9 @@ TEST(Render, OutputAppearsOnlyWhenCompleteAndOnlyOverARegularFile) {
     std::string midi = makeMidi("twinkle.abc");
     ASSERT_FALSE(midi.empty());
     const std::string dir = workDir();
-    std::system(("cd '" + dir + "' && rm -rf link.wav fifo.wav folder.wav kept.wav && mkfifo fifo.wav && mkdir folder.wav && ln -s kept.wav link.wav").c_str());
+    std::system(("cd '" + dir + "' && rm -rf link.wav fifo.wav folder.wav kept.wav && mkfifo fifo.wav && " +
+                 "mkdir folder.wav && ln -s kept.wav link.wav")
+                    .c_str());
     writeFile(dir + "/kept.wav", "previous");
     struct Case {
         std::string output, reason;
@@ -711,7 +719,8 @@ TEST(Render, OutputAppearsOnlyWhenCompleteAndOnlyOverARegularFile) {
     // shell counts): writing the mix fails as on a full disk.
     CliRun limited = render("'" + midi + "' --rate 22050 -o '" + dir + "/kept.wav'", "trap '' XFSZ; ulimit -f 1024; ");
     EXPECT_EQ(limited.status, 1);
-    EXPECT_EQ(limited.err, "lyrena render: cannot write " + dir + "/kept.wav: " + std::strerror(EFBIG) + " (while rendering)\n");
+    EXPECT_EQ(limited.err,
+              "lyrena render: cannot write " + dir + "/kept.wav: " + std::strerror(EFBIG) + " (while rendering)\n");
     EXPECT_EQ(slurp(dir + "/kept.wav"), "previous");
     EXPECT_TRUE(std::ifstream(dir + "/link.wav").good());
 
@@ -729,13 +738,16 @@ TEST(Render, OutputAppearsOnlyWhenCompleteAndOnlyOverARegularFile) {
     const std::string mnt = dir + "/small";
     std::system(("mkdir -p '" + mnt + "' && rm -f '" + dir + "'/full.*").c_str());
     const std::string cli = std::getenv("LYRENA_CLI");
-    const std::string full = "unshare -rm sh -c \"mount -t tmpfs -o size=" + std::to_string(wavBytes * 5 / 2 / 1024) + "k tmpfs '" + mnt + "' && echo previous >'" + mnt +
-                             "/out.wav' && '" + cli + "' render '" + midi + "' --rate 22050 -o '" + mnt +
+    const std::string size = std::to_string(wavBytes * 5 / 2 / 1024) + "k";
+    const std::string full = "unshare -rm sh -c \"mount -t tmpfs -o size=" + size + " tmpfs '" + mnt +
+                             "' && echo previous >'" + mnt + "/out.wav' && '" + cli + "' render '" + midi +
+                             "' --rate 22050 -o '" + mnt +
                              "/out.wav' >/dev/null 2>'" + dir + "/full.err'; echo \\$? >'" + dir + "/full.status'; cat '" +
                              mnt + "/out.wav' >'" + dir + "/full.kept'\" 2>/dev/null";
     if (std::system(full.c_str()) == 0 && !slurp(dir + "/full.status").empty()) {
         EXPECT_EQ(slurp(dir + "/full.status"), "1\n") << slurp(dir + "/full.err");
-        EXPECT_EQ(slurp(dir + "/full.err"), "lyrena render: cannot write " + mnt + "/out.wav: " + std::strerror(ENOSPC) + "\n");
+        EXPECT_EQ(slurp(dir + "/full.err"),
+                  "lyrena render: cannot write " + mnt + "/out.wav: " + std::strerror(ENOSPC) + "\n");
         const std::string kept = slurp(dir + "/full.kept");
         EXPECT_TRUE(kept == "previous\n") << kept.size() << " bytes at the path";
     } else {
