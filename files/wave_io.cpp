@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/global_data.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -53,32 +54,40 @@ CWaveFile::~CWaveFile() { close(); }
 
 bool CWaveFile::open(const char* path, int rate) {
     close();
-    if (!path || !path[0] || rate <= 0) return false;
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
+    failure.clear();
+    if (!path || !path[0] || rate <= 0) {
+        failure = "no file name or rate";
+        return false;
+    }
+    auto f = std::make_unique<platform::ReplacingFile>();
     sampleRate = rate;
     uint8_t h[kHeaderBytes];
     header(0, h);
-    if (std::fwrite(h, 1, sizeof h, f) != sizeof h) {
-        std::fclose(f);
+    if (!f->open(path) || !f->write(h, sizeof h)) {
+        failure = f->why();
         return false;
     }
-    file = f;
+    file = std::move(f);
     data = 0;
     return true;
 }
 
 bool CWaveFile::write(const int16_t* samples, size_t count) {
     if (!file || !samples) return false;
-    if (count > (kMaxDataBytes - data) / 2) return false;
+    if (count > (kMaxDataBytes - data) / 2) {
+        failure = "longer than a WAV file can hold";
+        return false;
+    }
     uint8_t buf[4096];
     size_t done = 0;
     while (done < count) {
         size_t n = std::min(count - done, sizeof buf / 2);
         for (size_t i = 0; i < n; ++i) put16(buf + 2 * i, uint16_t(samples[done + i]));
-        size_t wrote = std::fwrite(buf, 2, n, file);
-        data += uint32_t(wrote * 2);
-        if (wrote != n) return false;
+        if (!file->write(buf, 2 * n)) {
+            failure = file->why();
+            return false;
+        }
+        data += uint32_t(n * 2);
         done += n;
     }
     return true;
@@ -88,10 +97,18 @@ bool CWaveFile::close() {
     if (!file) return false;
     uint8_t h[kHeaderBytes];
     header(data, h);
-    bool ok = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file) == sizeof h;
-    ok = std::fclose(file) == 0 && ok;
-    file = nullptr;
+    bool ok = file->seek(0) && file->write(h, sizeof h) && file->commit();
+    if (!ok) {
+        failure = file->why();
+        file->abandon();
+    }
+    file.reset();
     return ok;
+}
+
+void CWaveFile::abandon() {
+    if (file) file->abandon();
+    file.reset();
 }
 
 // ---- recorder ----
@@ -249,8 +266,10 @@ float CWaveIO::normaliseScale(const float* samples, size_t count) {
         float a = std::fabs(samples[i]);
         if (a > peak) peak = a;  // NaN never counts
     }
-    return peak >= 1 && std::isfinite(peak) ? 0.9f / peak : 1.0f;
+    return scaleForPeak(peak);
 }
+
+float CWaveIO::scaleForPeak(float peak) { return peak >= 1 && std::isfinite(peak) ? 0.9f / peak : 1.0f; }
 
 void CWaveIO::toPcm16(const float* samples, size_t count, float scale, int16_t* out) {
     for (size_t i = 0; i < count; ++i) out[i] = toSample(samples[i], scale);
@@ -269,5 +288,9 @@ bool CWaveIO::writeChoir(const char* newPath, int rate, const float* mix, int64_
             ok = CWaveFile::write(chunk.data(), n);
         }
     }
-    return close() && ok;
+    if (!ok) {
+        abandon();
+        return false;
+    }
+    return close();
 }

@@ -4,7 +4,8 @@
 //
 // CWaveBase holds the format and makes the canonical 44-byte header;
 // CWaveFile is one open file whose header is rewritten with the final sizes
-// on close; CWaveIO is the recorder with its ring, its controls and the
+// on close: it is written beside its path and appears there only when it is
+// complete, so a failed write keeps the previous file; CWaveIO is the recorder with its ring, its controls and the
 // arithmetic of the choir render.
 #pragma once
 
@@ -12,6 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/file_io.h"
 
 class CWaveBase {
 public:
@@ -35,21 +40,30 @@ public:
     CWaveFile(const CWaveFile&) = delete;
     CWaveFile& operator=(const CWaveFile&) = delete;
 
-    // Creates the file with a header of sizes 0; false (nothing open) when
-    // it cannot be created. An open file is closed first.
+    // Starts the file with a header of sizes 0; false (nothing open) when
+    // it cannot be created or the path holds something other than a
+    // regular file (a link, a pipe, a device, a folder). An open file is
+    // closed first.
     bool open(const char* path, int rate);
     bool isOpen() const { return file != nullptr; }
     // Interleaved samples; skipped without an open file. False when the
     // disk refused them or the file would outgrow what its header can say.
     bool write(const int16_t* samples, size_t count);
-    // Rewrites the header with the final sizes and closes; false without a
-    // file or when the header could not be written.
+    // Rewrites the header with the final sizes, writes the file out and puts
+    // it at its path; false without a file or when any write failed (the
+    // path then keeps what it held before).
     bool close();
+    // Drops the file: the path keeps what it held before.
+    void abandon();
     uint32_t dataBytes() const { return data; }
+    // Why the last open, write or close failed ("No space left on device",
+    // "it is a symbolic link", ...).
+    const std::string& why() const { return failure; }
 
 private:
-    std::FILE* file = nullptr;
+    std::unique_ptr<platform::ReplacingFile> file;
     uint32_t data = 0;
+    std::string failure;
 };
 
 // What "record with playback" asks of the sequencer: play the loop range
@@ -131,6 +145,8 @@ public:
     static void mixBlock(float* mix, int64_t mixFrames, int64_t at, const float* left, const float* right, int frames);
     // 0.9 / peak when the largest absolute sample is 1 or more, else 1.
     static float normaliseScale(const float* samples, size_t count);
+    // The same from the peak: 0.9 / peak when it is 1 or more, else 1.
+    static float scaleForPeak(float peak);
     // x scale, clipped at full scale, x 32767, truncated.
     static void toPcm16(const float* samples, size_t count, float scale, int16_t* out);
     // Writes frames of the interleaved stereo mix as a normalised file at

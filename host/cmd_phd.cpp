@@ -1,12 +1,15 @@
 // lyrena phd: phoneme sets between their data files and the text form.
 //   lyrena phd dump SET.phd              text form to stdout
 //   lyrena phd build SET.txt -o SET.phd  data file from the text form
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/commands.h"
+#include "platform/file_io.h"
 #include "voice/phoneme.h"
 #include "voice/phoneme_text.h"
 
@@ -24,65 +27,55 @@ int usage() {
     return 2;
 }
 
+constexpr size_t kMaxInput = 64u << 20;  // far beyond any set or its text
+
 bool readAll(const char* path, std::string& data) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!platform::readWholeFile(path, kMaxInput, bytes, why)) {
+        std::fprintf(stderr, "lyrena: cannot read %s: %s\n", path, why.c_str());
+        return false;
+    }
+    data.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 int dump(const char* path) {
     std::string data;
-    if (!readAll(path, data)) {
-        std::fprintf(stderr, "lyrena: cannot read %s\n", path);
-        return 1;
-    }
+    if (!readAll(path, data)) return 1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    // The model reader treats a wrong inner header as "keep the defaults";
-    // a dump of defaults would pass for the file's contents, so say so.
-    if (data.size() < CPhoneme::kOuterHeader + 40 || std::memcmp(bytes + 8, "PHONEMES", 8) != 0) {
-        std::fprintf(stderr, "lyrena: %s: not a phoneme data file\n", path);
-        return 1;
-    }
-    if (std::memcmp(bytes + CPhoneme::kOuterHeader, CPhoneme::kInnerMagic, 40) != 0) {
-        std::fprintf(stderr, "lyrena: %s: unknown phoneme data version\n", path);
-        return 1;
-    }
+    // A damaged set is refused whole, as the plug-in refuses it: a dump of
+    // what could be read would pass for the file's contents.
+    std::string damage = CPhoneme::damage(bytes, data.size());
     std::unique_ptr<CPhoneme> model(new CPhoneme);
-    if (!model->loadBytes(bytes, data.size())) {
-        std::fprintf(stderr, "lyrena: %s: not a phoneme data file\n", path);
+    if (!damage.empty() || !model->loadBytes(bytes, data.size())) {
+        std::fprintf(stderr, "lyrena: %s: %s\n", path, damage.c_str());
         return 1;
     }
-    if (data.size() != CPhoneme::kFileSize)
-        std::fprintf(stderr, "lyrena: %s: %zu bytes where a phoneme data file has %zu; %s\n", path, data.size(),
-                     CPhoneme::kFileSize,
-                     data.size() < CPhoneme::kFileSize ? "missing values read as 0" : "the rest is ignored");
+    if (data.size() > CPhoneme::kFileSize)
+        std::fprintf(stderr, "lyrena: %s: %zu bytes where a phoneme data file has %zu; the rest is ignored\n", path,
+                     data.size(), CPhoneme::kFileSize);
     std::string text = CPhonemeText::write(*model);
     std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "lyrena: cannot write to stdout: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 int build(const char* input, const char* output) {
     std::string text;
-    if (!readAll(input, text)) {
-        std::fprintf(stderr, "lyrena: cannot read %s\n", input);
-        return 1;
-    }
+    if (!readAll(input, text)) return 1;
     std::unique_ptr<CPhoneme> model(new CPhoneme);
     std::string error;
     if (!CPhonemeText::read(text.data(), text.size(), input, *model, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    // Through a temporary file so a failed write leaves no half file.
-    std::string temporary = std::string(output) + ".tmp";
-    if (!model->savePath(temporary.c_str()) || std::rename(temporary.c_str(), output) != 0) {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "lyrena: cannot write %s\n", output);
+    // Written beside the target and moved over it when complete.
+    if (!model->savePath(output, &error)) {
+        std::fprintf(stderr, "lyrena: cannot write %s: %s\n", output, error.c_str());
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "host/cmd_render_song.h"
 #include "host/commands.h"
 #include "host/install_folder.h"
+#include "host/mix_file.h"
 #include "host/vst_host.h"
 
 namespace {
@@ -28,7 +30,8 @@ const char kUsage[] =
     "  --mix    part N's mixer strip: reverb (send), chorus (send), level, pan (64 centre); V 0..127\n"
     "  --master level, pan, reverb, preset (reverb preset 0..23), predelay, time, size, structure,\n"
     "           fusion, damping, on; V 0..127\n"
-    "  --param  part N's voice parameter P (0..85, as lyrena info lists them) to X (0..1, as a host sends it)\n";
+    "  --param  part N's voice parameter P (0..85, as lyrena info lists them) to X (0..1, as a host sends it)\n"
+    "Songs of up to 2 hours (from the first note to the end of the last) are sung; longer ones are refused.\n";
 
 constexpr int kRates[] = {96000, 88200, 48000, 44100, 32000, 22050};
 // A plain "--choir N" sounds like a choir, not N copies of one singer:
@@ -157,22 +160,40 @@ private:
     int shown = -1;
 };
 
-bool writeStdout(const float* mix, int64_t frames, int rate) {
-    CWaveBase format;
-    format.sampleRate = rate;
-    size_t samples = size_t(frames) * 2;
-    if (samples * 2 > CWaveFile::kMaxDataBytes) return false;
-    uint8_t header[CWaveBase::kHeaderBytes];
-    format.header(uint32_t(samples * 2), header);
-    if (std::fwrite(header, 1, sizeof header, stdout) != sizeof header) return false;
-    float scale = CWaveIO::normaliseScale(mix, samples);
-    std::vector<int16_t> chunk(size_t(CWaveIO::kChunkFrames) * 2);
-    for (size_t done = 0; done < samples; done += chunk.size()) {
-        size_t n = std::min(chunk.size(), samples - done);
-        CWaveIO::toPcm16(mix + done, n, scale, chunk.data());
-        if (std::fwrite(chunk.data(), sizeof(int16_t), n, stdout) != n) return false;
+// Where the mix is kept while it is rendered: beside the output, else in
+// the system's temporary folder.
+std::string mixFolder(const std::string& output) {
+    if (output != "-") {
+        size_t slash = output.rfind('/');
+        return slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
     }
-    return std::fflush(stdout) == 0;
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// The largest absolute sample of the mix (NaN never counts).
+bool mixPeak(MixFile& mix, int64_t frames, float& peak) {
+    std::vector<float> block(size_t(CWaveIO::kChunkFrames) * 2);
+    peak = 0;
+    for (int64_t at = 0; at < frames; at += CWaveIO::kChunkFrames) {
+        int64_t n = std::min<int64_t>(CWaveIO::kChunkFrames, frames - at);
+        if (!mix.read(at, block.data(), n)) return false;
+        for (int64_t i = 0; i < n * 2; ++i) peak = std::max(peak, std::fabs(block[size_t(i)]));
+    }
+    return true;
+}
+
+// The mix as 16-bit samples, normalised by scale, block by block into write.
+bool writePcm(MixFile& mix, int64_t frames, float scale, const std::function<bool(const int16_t*, size_t)>& write) {
+    std::vector<float> block(size_t(CWaveIO::kChunkFrames) * 2);
+    std::vector<int16_t> pcm(block.size());
+    for (int64_t at = 0; at < frames; at += CWaveIO::kChunkFrames) {
+        int64_t n = std::min<int64_t>(CWaveIO::kChunkFrames, frames - at);
+        if (!mix.read(at, block.data(), n)) return false;
+        CWaveIO::toPcm16(block.data(), size_t(n) * 2, scale, pcm.data());
+        if (!write(pcm.data(), size_t(n) * 2)) return false;
+    }
+    return true;
 }
 
 std::string clock(double seconds) {
@@ -288,9 +309,23 @@ int cmdRender(int argc, char** argv) {
     std::vector<std::string> warnings;
     if (!song.prepare(req, error, warnings)) return fail(error);
     for (const std::string& w : warnings) std::fprintf(stderr, "lyrena render: %s\n", w.c_str());
-    if (!saveProject.empty() && !song.saveProject(saveProject.c_str()))
-        return fail("cannot write the project " + saveProject);
+    if (!saveProject.empty() && !song.saveProject(saveProject.c_str(), error)) return fail(error);
     if (output.empty()) return warnings.empty() ? 0 : 1;
+
+    // The output is taken before the song is rendered, so that a path that
+    // cannot take it fails at once; it appears only when complete.
+    const bool toStdout = output == "-";
+    CWaveFile wave;
+    if (!toStdout && !wave.open(output.c_str(), req.rate)) return fail("cannot write " + output + ": " + wave.why());
+    // Whatever fails from here on leaves the path as it was.
+    struct Unfinished {
+        CWaveFile& wave;
+        ~Unfinished() { wave.abandon(); }
+    } unfinished{wave};
+    // The mix is kept beside the output; a full disk there stops the render.
+    const std::string mixTarget = toStdout ? "a temporary file in " + mixFolder(output) : output;
+    MixFile mix;
+    if (!mix.open(mixFolder(output))) return fail("cannot write " + mixTarget + ": " + mix.why());
 
     VstHost host;
     const std::string plugin = folder + "lyrena.so";
@@ -298,23 +333,33 @@ int cmdRender(int argc, char** argv) {
     host.start(float(req.rate), req.block);
 
     ProgressBar bar(isatty(STDERR_FILENO) != 0);
-    std::vector<float> mix;
     int64_t frames = 0;
     bool ok = song.render(host, mix, frames, error, [&](double share) { bar.show(share); });
     bar.clear();
     host.unload();
+    if (!ok && !mix.why().empty()) return fail("cannot write " + mixTarget + ": " + mix.why() + " (while rendering)");
     if (!ok) return fail(error);
 
-    const size_t samples = size_t(frames) * 2;
     float peak = 0;
-    for (size_t i = 0; i < samples; ++i) peak = std::max(peak, std::fabs(mix[i]));
-    const float written = peak * CWaveIO::normaliseScale(mix.data(), samples);
-    const bool toStdout = output == "-";
+    if (!mixPeak(mix, frames, peak)) return fail("cannot read the mix back from its temporary file: " + mix.why());
+    const float scale = CWaveIO::scaleForPeak(peak);
+    const float written = peak * scale;
     if (toStdout) {
-        if (!writeStdout(mix.data(), frames, req.rate)) return fail("cannot write the WAV data to stdout");
+        CWaveBase format;
+        format.sampleRate = req.rate;
+        uint8_t header[CWaveBase::kHeaderBytes];
+        format.header(uint32_t(frames * 4), header);
+        auto put = [](const int16_t* samples, size_t n) { return std::fwrite(samples, sizeof(int16_t), n, stdout) == n; };
+        if (frames * 4 > int64_t(CWaveFile::kMaxDataBytes) ||
+            std::fwrite(header, 1, sizeof header, stdout) != sizeof header || !writePcm(mix, frames, scale, put) ||
+            std::fflush(stdout) != 0)
+            return fail(std::string("cannot write the WAV data to stdout: ") +
+                        (!mix.why().empty() ? mix.why() : std::strerror(errno)));
     } else {
-        auto wave = std::make_unique<CWaveIO>();
-        if (!wave->writeChoir(output.c_str(), req.rate, mix.data(), frames)) return fail("cannot write " + output);
+        auto put = [&](const int16_t* samples, size_t n) { return wave.write(samples, n); };
+        if (!writePcm(mix, frames, scale, put))
+            return fail("cannot write " + output + ": " + (!mix.why().empty() ? "the mix: " + mix.why() : wave.why()));
+        if (!wave.close()) return fail("cannot write " + output + ": " + wave.why());
     }
 
     const double seconds = double(frames) / req.rate;

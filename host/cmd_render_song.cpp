@@ -5,9 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "files/global_data.h"
 #include "files/project_file.h"
+#include "host/mix_file.h"
 #include "host/vst_host.h"
+#include "platform/file_io.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 #include "voice/phoneme.h"
@@ -22,14 +28,28 @@ IntPtr quietHost(AEffect*, Int32 opcode, Int32, IntPtr, void*, float) { return o
 
 constexpr int kPan = 13, kGender = 4, kFine = 31, kBend = 28, kReverbSendEntry = 64;
 
+constexpr size_t kMaxMidiBytes = 64u << 20;  // far beyond any song
+
 bool readable(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error = "cannot read " + path + ": " + (fd < 0 ? std::strerror(errno) : "it is a folder");
+        if (fd >= 0) ::close(fd);
         return false;
     }
-    std::fclose(f);
+    ::close(fd);
     return true;
+}
+
+// "2.5 hours", "3 days" for the length of a song that is too long.
+std::string duration(double seconds) {
+    char text[64];
+    if (seconds < 48 * 3600)
+        std::snprintf(text, sizeof text, "%.1f hours", seconds / 3600);
+    else
+        std::snprintf(text, sizeof text, "%.0f days", seconds / 86400);
+    return text;
 }
 
 // The Fine entry (raw 1..100, 50 in tune) holds cents as a signed square:
@@ -115,8 +135,9 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
         return false;
     }
     synth->setSampleRate(float(req.rate));
-    if (!req.project.empty() && !CProjectFile::loadProject(*synth, req.project.c_str())) {
-        error = req.project + " is not a LYRENA project";
+    std::string why;
+    if (!req.project.empty() && !CProjectFile::loadProject(*synth, req.project.c_str(), &why)) {
+        error = "cannot load the project " + req.project + ": " + why;
         return false;
     }
     CPIBase& params = synth->getParameters();
@@ -131,8 +152,13 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
     for (int p = 0; p < kParts; ++p) {
         loadedSet[p] = !req.partSet[p].empty() ? req.partSet[p] : target[p] ? req.phonemeSet : std::string();
         const std::string& set = loadedSet[p];
-        if (!set.empty() && !params.phonemes[p].load(set.c_str())) {
-            error = "no phoneme set Data/" + set + ".phd in the installation folder";
+        if (set.empty()) continue;
+        const std::string folder = globalData().installFolder;
+        const std::string path = folder + "Data/" + set + ".phd";
+        if (!params.phonemes[p].loadPath(path.c_str(), &why)) {
+            error = access(path.c_str(), F_OK) != 0
+                        ? "no phoneme set Data/" + set + ".phd in the installation folder " + folder
+                        : "cannot load the phoneme set " + path + ": " + why;
             return false;
         }
     }
@@ -150,11 +176,12 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
         options.log = false;  // a song would add thousands of lines to the diagnostic log
         auto result = std::make_unique<SMImportResult>();
         SMImportResult& r = *result;
-        bool ok = importMidiFile(in.path.c_str(), seq->lists[in.part], options, r);
-        if (!r.opened) {
-            error = "cannot read " + in.path;
+        std::vector<uint8_t> bytes;
+        if (!platform::readWholeFile(in.path, kMaxMidiBytes, bytes, why)) {
+            error = "cannot read " + in.path + ": " + why;
             return false;
         }
+        bool ok = importMidiBytes(bytes.data(), bytes.size(), seq->lists[in.part], options, r);
         if (!ok || !r.isMidi) {
             error = in.path + " is not a MIDI file";
             return false;
@@ -222,8 +249,18 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
             any = singing[p] = true;
         }
     }
+    const std::string song = !req.project.empty() ? req.project : !req.midi.empty() ? req.midi[0].path
+                                                                                     : "the default project";
     if (!any) {
-        error = (req.project.empty() ? std::string("the default project") : req.project) + " has no notes to sing";
+        error = song + " has no notes to sing";
+        return false;
+    }
+    // Beyond the limit the song is refused before anything is rendered: a
+    // note after the longest delta time of a MIDI file would ask for weeks.
+    const double seconds = (double(last) - double(first)) * 60.0 / (double(bpm) * kTicksPerQuarter);
+    if (!(seconds <= kMaxSongSeconds)) {
+        error = song + ": the song lasts " + duration(seconds) + " from its first note to the end of its last; " +
+                "lyrena render sings songs of up to " + std::to_string(int(kMaxSongSeconds / 3600)) + " hours";
         return false;
     }
     for (int p = 0; p < kParts; ++p)
@@ -233,7 +270,12 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
     return true;
 }
 
-bool CSongRender::saveProject(const char* path) { return synth && CProjectFile::saveProject(*synth, path); }
+bool CSongRender::saveProject(const char* path, std::string& error) {
+    std::string why = "nothing prepared";
+    if (synth && CProjectFile::saveProject(*synth, path, &why)) return true;
+    error = "cannot write the project " + std::string(path) + ": " + why;
+    return false;
+}
 
 std::vector<uint8_t> CSongRender::bankChunk() {
     void* data = nullptr;
@@ -260,7 +302,7 @@ void CSongRender::ownProgramPerPart() {
     }
 }
 
-bool CSongRender::render(VstHost& host, std::vector<float>& mix, int64_t& frames, std::string& error,
+bool CSongRender::render(VstHost& host, MixFile& mix, int64_t& frames, std::string& error,
                          const std::function<void(double)>& progress) {
     const int voices = std::max(req.choir.voices, 1);
     const CWaveIO::ChoirSettings& c = req.choir;
@@ -279,7 +321,6 @@ bool CSongRender::render(VstHost& host, std::vector<float>& mix, int64_t& frames
     int64_t estimate = song + req.rate;
     int64_t widest = 0;
     uint32_t state = req.seed;
-    mix.clear();
     for (int s = 0; s < voices; ++s) {
         CWaveIO::ChoirCopy copy{};
         if (varied) {
@@ -296,19 +337,15 @@ bool CSongRender::render(VstHost& host, std::vector<float>& mix, int64_t& frames
         };
         if (!renderCopy(host, bankChunk(), length, copy.startFrame, mix, rendered, error, done)) return false;
         widest = std::max<int64_t>(widest, copy.startFrame);
-        if (s == 0) {
-            length = estimate = rendered;
-            mix.resize(size_t(length + CWaveIO::kChoirExtraFrames) * 2, 0.0f);
-        }
+        if (s == 0) length = estimate = rendered;
     }
     frames = length + widest;
-    mix.resize(size_t(frames) * 2);
     if (progress) progress(1);
     return true;
 }
 
 bool CSongRender::renderCopy(VstHost& host, const std::vector<uint8_t>& bank, int64_t length, int64_t offset,
-                             std::vector<float>& mix, int64_t& rendered, std::string& error,
+                             MixFile& mix, int64_t& rendered, std::string& error,
                              const std::function<void(int64_t)>& done) {
     std::vector<uint8_t> chunk = bank;  // the plug-in may keep a pointer only for the call
     if (host.dispatch(effSetChunk, 0, IntPtr(chunk.size()), chunk.data()) != IntPtr(chunk.size())) {
@@ -330,7 +367,6 @@ bool CSongRender::renderCopy(VstHost& host, const std::vector<uint8_t>& bank, in
     const int64_t quietNeeded = int64_t(kQuietSeconds * req.rate);
     const int64_t maxTail = int64_t(kMaxTailSeconds * req.rate);
     std::vector<float> l(static_cast<size_t>(block)), r(static_cast<size_t>(block));
-    if (length < 0) mix.reserve(size_t(song + 2 * int64_t(req.rate) + offset) * 2);
     float songPeak = 0;
     int64_t n = 0, quiet = 0;
     for (;;) {
@@ -352,8 +388,10 @@ bool CSongRender::renderCopy(VstHost& host, const std::vector<uint8_t>& bank, in
             quiet = 0;
         else
             quiet += k;
-        if (length < 0 && mix.size() < size_t(offset + n + k) * 2) mix.resize(size_t(offset + n + k) * 2, 0.0f);
-        CWaveIO::mixBlock(mix.data(), int64_t(mix.size() / 2), offset + n, l.data(), r.data(), k);
+        if (!mix.add(offset + n, l.data(), r.data(), k)) {
+            error = "cannot keep the mix in a temporary file: " + mix.why();
+            return false;
+        }
         n += k;
         done(n);
     }

@@ -17,6 +17,7 @@
 #include "score/midi_import.h"
 
 class CVSTSynth;
+class MixFile;
 class VstHost;
 
 struct SongPartInput {
@@ -61,6 +62,9 @@ public:
     static constexpr float kQuietLevel = 1e-4f;  // tail ends 80 dB below the song's peak
     static constexpr double kQuietSeconds = 0.25;
     static constexpr double kMaxTailSeconds = 10;
+    // The longest song sung, from the first note to the end of the last: at
+    // 96 kHz its WAV file stays well within the 4 GB a WAV header can count.
+    static constexpr double kMaxSongSeconds = 2 * 3600;
 
     CSongRender();
     ~CSongRender();
@@ -68,10 +72,12 @@ public:
     CSongRender& operator=(const CSongRender&) = delete;
 
     // Builds the score; false with error (one line) when an input cannot be
-    // used. Unknown words do not fail: they are listed in warnings.
+    // used (missing, damaged, a song longer than kMaxSongSeconds). Unknown
+    // words do not fail: they are listed in warnings.
     bool prepare(const SongRenderRequest& request, std::string& error, std::vector<std::string>& warnings);
-    // The project as it stands after prepare, as a ".qlp" file.
-    bool saveProject(const char* path);
+    // The project as it stands after prepare, as a ".qlp" file; false with
+    // the reason in error.
+    bool saveProject(const char* path, std::string& error);
 
     // Extent of the song in ticks and its tempo (after prepare).
     float firstTick() const { return first; }
@@ -79,16 +85,16 @@ public:
     float tempo() const { return bpm; }
     int64_t songFrames() const;
 
-    // Plays every copy through the loaded plug-in into mix (interleaved
-    // stereo). progress gets the share done, 0..1.
-    bool render(VstHost& host, std::vector<float>& mix, int64_t& frames, std::string& error,
+    // Plays every copy through the loaded plug-in into mix; frames is the
+    // length of the result. progress gets the share done, 0..1.
+    bool render(VstHost& host, MixFile& mix, int64_t& frames, std::string& error,
                 const std::function<void(double)>& progress);
 
 private:
     std::vector<uint8_t> bankChunk();
     void ownProgramPerPart();
     bool renderCopy(VstHost& host, const std::vector<uint8_t>& bank, int64_t length, int64_t offset,
-                    std::vector<float>& mix, int64_t& rendered, std::string& error,
+                    MixFile& mix, int64_t& rendered, std::string& error,
                     const std::function<void(int64_t)>& done);
 
     std::unique_ptr<CVSTSynth> synth;

@@ -1,6 +1,8 @@
 // lyrena: the command line of the singing synthesizer.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "host/commands.h"
 
@@ -22,7 +24,7 @@ static int help() {
     return 0;
 }
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: lyrena COMMAND ARGUMENTS ... (lyrena --help)\n");
         return 2;
@@ -33,4 +35,18 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], c->name) == 0) return c->run(argc - 1, argv + 1);
     std::fprintf(stderr, "lyrena: unknown command '%s' (try 'lyrena --help')\n", argv[1]);
     return 2;
+}
+
+// Whatever escapes a command ends it with one line, never an abort.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "lyrena: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lyrena: failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "lyrena: failed with an unknown error\n");
+    }
+    return 1;
 }

@@ -129,6 +129,7 @@ void CSMImport::run(const uint8_t* data, size_t size) {
         pass = 2;
         lastNoteChannel = -1;
         previousOpen = false;
+        indexStarts();
         read(data, size);
         assembleWords();
     }
@@ -311,7 +312,7 @@ void CSMImport::lyric(const uint8_t* text, int length) {
         previousOpen = false;
         return;
     }
-    CSQEvent* note = list.findStart(tick());
+    CSQEvent* note = firstStartAtOrAfter(tick());
     if (!note) return;
     bool joins = previousOpen && !startsWord;
     if (!syllables.empty()) {
@@ -330,6 +331,24 @@ void CSMImport::lyric(const uint8_t* text, int length) {
     s.joins = joins;
     syllables.push_back(s);
     previousOpen = open;
+}
+
+// The notes are appended in order of their starts, so a lyric finds its
+// note by bisection instead of a walk from the head of the list.
+void CSMImport::indexStarts() {
+    starts.clear();
+    startsOrdered = true;
+    for (CSQEvent* e = list.head(); e; e = e->next) {
+        if (e->isEnd()) continue;
+        if (!starts.empty() && !(starts.back()->start <= e->start)) startsOrdered = false;
+        starts.push_back(e);
+    }
+}
+
+CSQEvent* CSMImport::firstStartAtOrAfter(float t) const {
+    if (!startsOrdered) return list.findStart(t);
+    auto at = std::lower_bound(starts.begin(), starts.end(), t, [](const CSQEvent* e, float v) { return e->start < v; });
+    return at == starts.end() ? nullptr : *at;
 }
 
 bool CSMImport::knownWord(int from, int to) const {

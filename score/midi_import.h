@@ -125,6 +125,8 @@ private:
     void noteEnd();
     void buildCurves(CSQEvent& note);
     void lyric(const uint8_t* text, int length);
+    void indexStarts();
+    CSQEvent* firstStartAtOrAfter(float t) const;
     void chooseScannedChannel();
     void assembleWords();
     void segmentRun(int from, int to);
@@ -158,7 +160,9 @@ private:
     bool channelHasNotes[16];
     bool trackHasText[kScanTracks];
 
-    // Lyrics, in order of their notes.
+    // Lyrics, in order of their notes; the imported notes in list order.
     std::vector<Syllable> syllables;
+    std::vector<CSQEvent*> starts;
+    bool startsOrdered = true;
     bool previousOpen = false;
 };

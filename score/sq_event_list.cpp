@@ -39,6 +39,7 @@ CSQEventList::~CSQEventList() {
 // ---- sharing with the audio thread ----
 
 CSQEventList::EditScope::EditScope(CSQEventList& l) : list(l) {
+    list.appendTail = list.appendLastStart = nullptr;  // any edit may move the tail
     if (list.editDepth++ > 0) return;
     list.editing.store(true);
     while (list.reading.load()) std::this_thread::yield();  // at most one block's walk
@@ -204,9 +205,19 @@ CSQEvent* CSQEventList::insertSpan(float t, float end, int pitch) {
 }
 
 CSQEvent* CSQEventList::append(bool isStart, float tick, int pitch, int velocity) {
+    // Import and recording append event after event: the tail and the last
+    // start stay known from the previous append unless another edit came
+    // between, so a song of n notes is built in n steps, not n^2.
+    CSQEvent* tail = appendTail;
+    CSQEvent* lastStart = appendLastStart;
     EditScope edit(*this);
-    CSQEvent* tail = first;
-    while (tail && tail->next) tail = tail->next;
+    if (!tail) {
+        lastStart = nullptr;
+        for (CSQEvent* e = first; e; e = e->next) {
+            tail = e;
+            if (!e->isEnd()) lastStart = e;
+        }
+    }
     CSQEvent* e = new CSQEvent;
     e->start = std::isfinite(tick) ? tick : 0;
     if (isStart) {
@@ -215,6 +226,11 @@ CSQEvent* CSQEventList::append(bool isStart, float tick, int pitch, int velocity
         e->phonemes[0] = language == kLanguageGerman ? 78 : 0;
         e->values[0] = float(std::clamp(velocity, 0, 127)) / 127;
         lastNote = e;
+        // Only the new note's legato can change: what it follows is fixed.
+        const CSQEvent* prev = lastStart;
+        bool legato = e->type == 0 && prev && prev->type == 0 && e->start - prev->end() < kLegatoGapTicks;
+        e->glidePartner = legato ? lastStart : nullptr;
+        lastStart = e;
     } else {
         e->type = 1;
         e->endFlag = 1;
@@ -222,7 +238,8 @@ CSQEvent* CSQEventList::append(bool isStart, float tick, int pitch, int velocity
     }
     (tail ? tail->next : first) = e;
     cursor = e;
-    updateLegato();
+    appendTail = e;
+    appendLastStart = lastStart;
     return e;
 }
 
@@ -482,7 +499,10 @@ bool CSQEventList::read(CUFile& f) {
             ok = false;
             break;
         }
-        if (marker != kItem) break;
+        if (marker != kItem) {
+            ok = marker == kEnd;  // anything else is a damaged stream, not the end of the list
+            break;
+        }
         CSQEvent* e = new CSQEvent;
         events.push_back(e);
         if (n >= kMaxReadEvents || !e->read(f, f.version)) {

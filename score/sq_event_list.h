@@ -118,6 +118,10 @@ private:
     CSQEvent* lastNote = nullptr;
     DragMode dragModeValue = kDragNone;
     CSQEvent* dragNote = nullptr;
+    // The tail and the last start event after an append; cleared by every
+    // other edit.
+    CSQEvent* appendTail = nullptr;
+    CSQEvent* appendLastStart = nullptr;
     float dragGrabTick = 0, dragStart = 0, dragEnd = 0;
 
     std::atomic<bool> editing{false};

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "files/cu_file.h"
+#include "platform/file_io.h"
 #include "support/o_system.h"
 
 namespace {
 
+constexpr size_t kMaxPhdBytes = 1u << 20;  // a set is 82,080 bytes; bounds a wrong file
 constexpr int kSlotsWithClass = 78;  // the constructor classes the English slots only
 
 int clampSlot(int slot) { return slot < 0 ? 0 : slot >= kPhonemeSlots ? kPhonemeSlots - 1 : slot; }
@@ -353,49 +356,42 @@ bool CPhoneme::saveSet(int set) const {
     return savePath(system.path(relative));
 }
 
-bool CPhoneme::load(const char* fileName) {
+bool CPhoneme::load(const char* fileName, std::string* why) {
     char relative[COSystem::kPathLen];
     std::snprintf(relative, sizeof relative, "Data/%s.phd", fileName ? fileName : "");
     COSystem system;
-    return loadPath(system.path(relative));
+    return loadPath(system.path(relative), why);
 }
 
-bool CPhoneme::loadPath(const char* path) {
-    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return false;
-    // Only the file's fixed size matters; anything after it is ignored.
-    uint8_t* data = new (std::nothrow) uint8_t[kFileSize];
-    if (!data) {
-        std::fclose(f);
+bool CPhoneme::loadPath(const char* path, std::string* why) {
+    std::vector<uint8_t> data;
+    std::string reason;
+    if (!path || !platform::readWholeFile(path, kMaxPhdBytes, data, reason)) {
+        if (why) *why = path ? reason : "no file name";
         return false;
     }
-    size_t size = std::fread(data, 1, kFileSize, f);
-    std::fclose(f);
-    bool ok = loadBytes(data, size);
-    delete[] data;
-    return ok;
+    if (why) *why = damage(data.data(), data.size());
+    return loadBytes(data.data(), data.size());
+}
+
+std::string CPhoneme::damage(const uint8_t* data, size_t size) {
+    if (!data) size = 0;
+    if (size < 16 || std::memcmp(data + 8, "PHONEMES", 8) != 0) return "not a phoneme data file";
+    if (size >= kOuterHeader + 40 && std::memcmp(data + kOuterHeader, kInnerMagic, 40) != 0)
+        return "an unknown phoneme data version";
+    if (size < kFileSize)
+        return "cut short: " + std::to_string(size) + " of its " + std::to_string(kFileSize) + " bytes";
+    return "";
 }
 
 bool CPhoneme::loadBytes(const uint8_t* data, size_t size) {
-    if (!data) size = 0;
-    if (size < 16 || std::memcmp(data + 8, "PHONEMES", 8) != 0) return false;
-    // Work on a zero-padded copy: a short file reads 0 for every missing
-    // value, and no read can reach past the caller's bytes.
-    uint8_t* padded = new (std::nothrow) uint8_t[kFileSize];
-    if (!padded) return false;
-    size_t have = size < kFileSize ? size : kFileSize;
-    std::memcpy(padded, data, have);
-    std::memset(padded + have, 0, kFileSize - have);
-    bool ok = loadPadded(padded);
-    delete[] padded;
-    return ok;
+    if (!damage(data, size).empty()) return false;
+    return loadPadded(data);
 }
 
 bool CPhoneme::loadPadded(const uint8_t* data) {
     ByteReader in{data};
     const size_t inner = kOuterHeader;
-    for (int i = 0; i < 40; ++i)
-        if (in.byte(inner + i) != uint8_t(kInnerMagic[i])) return true;  // counts as done, model untouched
 
     for (int i = 0; i < kNameLen; ++i) name[i] = char(in.byte(inner + 40 + i));
     name[kNameLen] = 0;
@@ -488,14 +484,12 @@ void CPhoneme::saveBytes(uint8_t* out) const {
     }
 }
 
-bool CPhoneme::savePath(const char* path) const {
-    uint8_t* data = new (std::nothrow) uint8_t[kFileSize];
-    if (!data) return false;
-    saveBytes(data);
-    std::FILE* f = path ? std::fopen(path, "wb") : nullptr;
-    bool ok = f && std::fwrite(data, 1, kFileSize, f) == kFileSize;
-    if (f && std::fclose(f) != 0) ok = false;
-    delete[] data;
+bool CPhoneme::savePath(const char* path, std::string* why) const {
+    std::vector<uint8_t> data(kFileSize);
+    saveBytes(data.data());
+    platform::ReplacingFile f;
+    bool ok = path && f.open(path) && f.write(data.data(), data.size()) && f.commit();
+    if (!ok && why) *why = path ? f.why() : "no file name";
     return ok;
 }
 

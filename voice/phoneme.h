@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "voice/phoneme_inventory.h"
 
@@ -108,15 +109,19 @@ public:
     static void loadFileName(int set, char* name, size_t size);
     static bool saveFileName(int set, char* name, size_t size);
     // "Data/<name>.phd" below the installation folder.
+    // Loading refuses a damaged file whole (model unchanged); why, when
+    // given, receives the reason.
     bool loadSet(int set);
     bool saveSet(int set) const;
-    bool load(const char* fileName);
-    bool loadPath(const char* path);
-    // The file's bytes; missing bytes read as zero. False (model unchanged)
-    // when the outer header is wrong; true with the model unchanged when the
-    // inner magic differs.
+    bool load(const char* fileName, std::string* why = nullptr);
+    bool loadPath(const char* path, std::string* why = nullptr);
+    // Why bytes are not a whole phoneme data file (wrong headers, cut
+    // short), or "" when they are; bytes after kFileSize are ignored.
+    static std::string damage(const uint8_t* data, size_t size);
+    // The file's bytes; false (model unchanged) when damage() names a fault.
     bool loadBytes(const uint8_t* data, size_t size);
-    bool savePath(const char* path) const;
+    // Written beside the path and moved over it when complete.
+    bool savePath(const char* path, std::string* why = nullptr) const;
     // Exactly kFileSize bytes.
     void saveBytes(uint8_t* out) const;
     // Fills the slot classes and the working tables from the file blocks,

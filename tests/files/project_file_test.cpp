@@ -1,6 +1,8 @@
 // Project and voice preset files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "files/cu_file.h"
@@ -16,6 +20,7 @@
 #include "params/pi_base.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
+#include "voice/phoneme.h"
 
 using namespace vst;
 
@@ -160,4 +165,111 @@ TEST(ProjectFile, MissingDefaultProjectKeepsTheStartUpPrograms) {
     auto synth = std::make_unique<CVSTSynth>(quietHost);
     EXPECT_EQ(CProjectFile::loadDefault(*synth), false) << "no Default.qlp in the test installation";
     EXPECT_STREQ(synth->getPrograms().names[7], "Preset 8");
+}
+
+// A cut or damaged project or voice preset is refused whole, with the
+// reason, and changes nothing: before, the head and the models read so far
+// were applied and the load counted as done.
+TEST(ProjectFile, DamagedFilesAreRefusedWholeWithTheReason) {
+    std::system(("mkdir -p '" + temp("") + "'").c_str());
+    auto a = std::make_unique<CVSTSynth>(quietHost);
+    a->getPrograms().setName(0, "From the file");
+    a->getSequencer()->lists[2].insertNote(7680, 7680, 55);
+    a->getSequencer()->lists[2].insertNote(15360, 15360, 57);
+    ASSERT_TRUE(CProjectFile::saveProject(*a, temp("whole.qlp").c_str()));
+    ASSERT_TRUE(CProjectFile::saveVoice(*a, temp("whole.qlv").c_str()));
+    const std::vector<uint8_t> project = bytesOf(temp("whole.qlp")), voice = bytesOf(temp("whole.qlv"));
+    size_t models = 160 + 8036;  // where the models begin, then the score
+    std::vector<size_t> modelEnd;
+    for (const CPhoneme& m : a->getParameters().phonemes) modelEnd.push_back(models += m.recordSize());
+    ASSERT_LT(modelEnd.back(), project.size());
+
+    std::vector<uint8_t> badMarker = project;
+    // Part 3's first item marker, after the song settings and the ends of
+    // the empty lists of parts 1 and 2.
+    ASSERT_EQ(badMarker[modelEnd.back() + 88], 98);
+    badMarker[modelEnd.back() + 88] = 0x55;
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        std::string reason;
+    } cases[] = {
+        {"head.qlp", {project.begin(), project.begin() + 160 + 8000},
+         "cut short: 8160 bytes where a project has at least 8196"},
+        {"model1.qlp", {project.begin(), project.begin() + 160 + 8036 + 100},
+         "it ends inside the phoneme model of part 1"},
+        {"model8.qlp", {project.begin(), project.begin() + long(modelEnd.back()) - 1},
+         "it ends inside the phoneme model of part 8"},
+        {"score.qlp", {project.begin(), project.end() - 1}, "its score is cut short or damaged"},
+        {"marker.qlp", badMarker, "its score is cut short or damaged"},
+        {"empty.qlp", {}, "not a LYRENA project"},
+        {"voice.qlp", voice, "a voice preset, not a project"},
+    };
+    auto b = std::make_unique<CVSTSynth>(quietHost);
+    b->getPrograms().setName(0, "Kept");
+    b->getSequencer()->lists[5].insertNote(0, 0, 60);
+    const std::vector<uint8_t> before = b->getPrograms().buildBankChunk();
+    for (const Case& c : cases) {
+        writeBytes(temp(c.name.c_str()), c.bytes);
+        std::string why;
+        EXPECT_FALSE(CProjectFile::loadProject(*b, temp(c.name.c_str()).c_str(), &why)) << c.name;
+        EXPECT_EQ(why, c.reason) << c.name;
+        const std::vector<uint8_t>& after = b->getPrograms().buildBankChunk();
+        size_t d = 0;
+        while (d < std::min(after.size(), before.size()) && after[d] == before[d]) ++d;
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(d, before.size()) << c.name << ": the state changed at byte " << d;
+    }
+    std::string why;
+    EXPECT_FALSE(CProjectFile::loadProject(*b, temp("nothing.qlp").c_str(), &why));
+    EXPECT_EQ(why, "No such file or directory");
+    ASSERT_TRUE(CProjectFile::loadProject(*b, temp("whole.qlp").c_str(), &why)) << why;
+    EXPECT_STREQ(b->getPrograms().names[0], "From the file");
+
+    // A voice preset cut inside its phoneme model: neither program nor model
+    // of the part changes.
+    auto c = std::make_unique<CVSTSynth>(quietHost);
+    const std::vector<uint8_t> voiceBefore = c->getPrograms().buildBankChunk();
+    writeBytes(temp("cut.qlv"), {voice.begin(), voice.end() - 1});
+    writeBytes(temp("head.qlv"), {voice.begin(), voice.begin() + 60 + 932});
+    EXPECT_FALSE(CProjectFile::loadVoiceIntoPart(*c, temp("cut.qlv").c_str(), 1, &why));
+    EXPECT_EQ(why, "it ends inside the phoneme model");
+    EXPECT_FALSE(CProjectFile::loadVoice(*c, temp("head.qlv").c_str(), &why));
+    EXPECT_EQ(why, "it ends inside the phoneme model");
+    EXPECT_FALSE(CProjectFile::loadVoice(*c, temp("whole.qlp").c_str(), &why));
+    EXPECT_EQ(why, "a project, not a voice preset");
+    EXPECT_EQ(c->getPrograms().buildBankChunk(), voiceBefore);
+    ASSERT_TRUE(CProjectFile::loadVoiceIntoPart(*c, temp("whole.qlv").c_str(), 1, &why)) << why;
+}
+
+// Saving writes beside the path and moves the file over it only when it is
+// complete and only over a regular file.
+TEST(ProjectFile, SavingRefusesLinksAndKeepsThePreviousFileOnFailure) {
+    std::system(("mkdir -p '" + temp("") + "'").c_str());
+    auto a = std::make_unique<CVSTSynth>(quietHost);
+    writeBytes(temp("target.qlp"), {'o', 'l', 'd'});
+    std::remove(temp("link.qlp").c_str());
+    ASSERT_EQ(symlink(temp("target.qlp").c_str(), temp("link.qlp").c_str()), 0);
+    std::string why;
+    EXPECT_FALSE(CProjectFile::saveProject(*a, temp("link.qlp").c_str(), &why));
+    EXPECT_EQ(why, "it is a symbolic link");
+    EXPECT_FALSE(CProjectFile::saveVoice(*a, temp("link.qlp").c_str(), &why));
+    EXPECT_EQ(why, "it is a symbolic link");
+    EXPECT_FALSE(CProjectFile::saveProject(*a, "/nonexistent/dir/x.qlp", &why));
+    EXPECT_EQ(why, "No such file or directory");
+    EXPECT_EQ(bytesOf(temp("target.qlp")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+
+    // Writes beyond 4 kB fail as on a full disk: the previous file stays.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool saved4k = CProjectFile::saveProject(*a, temp("target.qlp").c_str(), &why);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(saved4k);
+    EXPECT_EQ(why, std::strerror(EFBIG));
+    EXPECT_EQ(bytesOf(temp("target.qlp")), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }

@@ -3,13 +3,18 @@
 // arithmetic.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "files/wave_io.h"
@@ -234,3 +239,44 @@ TEST(WaveIO, ChoirCopiesSpreadPanDetuneGenderAndStartOnWholeFrames) {
 }
 
 }  // namespace
+
+// A recording appears at its path only when it is stopped complete: while
+// it runs, and after a write that failed (a full disk), the path keeps what
+// it held; a link at the path is refused rather than replaced.
+TEST(WaveIO, RecordingAppearsOnlyWhenCompleteAndKeepsThePreviousFile) {
+    const std::string path = tempPath("take.wav"), link = tempPath("link.wav");
+    std::ofstream(path) << "previous take";
+    std::remove(link.c_str());
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    auto rec = std::make_unique<CWaveIO>();
+    EXPECT_FALSE(rec->openFile(link.c_str(), 44100));
+    EXPECT_EQ(rec->why(), "it is a symbolic link");
+
+    std::vector<int16_t> block(2 * 30000, 1000);
+    ASSERT_TRUE(rec->openFile(path.c_str(), 44100));
+    ASSERT_TRUE(rec->write(block.data(), block.size()));
+    EXPECT_EQ(readAll(path).size(), 13u) << "the previous take until the new one is complete";
+    {
+        // Files may not grow beyond 64 kB: the write fails as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 65536;
+        setrlimit(RLIMIT_FSIZE, &small);
+        EXPECT_FALSE(rec->write(block.data(), block.size()) && rec->close());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    rec->abandon();
+    EXPECT_EQ(rec->why(), std::strerror(EFBIG));
+    EXPECT_EQ(readAll(path).size(), 13u);
+
+    ASSERT_TRUE(rec->openFile(path.c_str(), 44100));
+    ASSERT_TRUE(rec->write(block.data(), block.size()));
+    ASSERT_TRUE(rec->close());
+    std::vector<uint8_t> b = readAll(path);
+    ASSERT_EQ(b.size(), 44u + 4 * 30000);
+    EXPECT_EQ(le32(b, 40), 4u * 30000);
+    EXPECT_EQ(sampleAt(b, 5), 1000);
+}

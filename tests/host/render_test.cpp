@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include "score/midi_import.h"
 #include "score/sq_event.h"
 #include "score/sq_event_list.h"
+#include "tests/score/smf_builder.h"
 #include "tests/support/pitch_track.h"
 #include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
@@ -74,6 +80,9 @@ CliRun render(const std::string& args, const std::string& env = "") {
     int rc = std::system(cmd.c_str());
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(dir + "/stdout"), slurp(dir + "/stderr")};
 }
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeFile(const std::string& path, const Bytes& bytes) { writeFile(path, std::string(bytes.begin(), bytes.end())); }
 
 uint32_t u32(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
@@ -597,6 +606,195 @@ TEST(Render, UnknownWordsAreNamedAndTheSongStillSings) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     Wave w = readWave(slurp(wav));
     EXPECT_GT(rms(w.left, 0, w.left.size()), 0.01f);
+}
+
+// A valid MIDI file whose second note comes after the longest delta time:
+// the render once reserved tens of gigabytes and aborted on bad_alloc. Any
+// song over the limit is refused at once with one line, and no file.
+TEST(Render, SongsOverTheLengthLimitAreRefusedAtOnce) {
+    const std::string dir = workDir();
+    const std::string far = std::string(std::getenv("LYRENA_SOURCE")) + "/tests/fixtures/far_second_note.mid";
+    const auto started = std::chrono::steady_clock::now();
+    CliRun run = render("'" + far + "' -o '" + dir + "/far.wav'");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "lyrena render: " + far +
+                           ": the song lasts 16 days from its first note to the end of its last; lyrena render sings "
+                           "songs of up to 2 hours\n");
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_FALSE(std::ifstream(dir + "/far.wav").good());
+
+    // The limit is named where a user looks for it; --tempo can push a song
+    // over it too.
+    CliRun help = render("--help");
+    EXPECT_NE(help.out.find("up to 2 hours"), std::string::npos) << help.out;
+    SmfTrack t;
+    for (int i = 0; i < 1500; ++i) t.on(0, 0, 60, 90).off(480, 0, 60);  // 1500 quarter notes
+    writeFile(dir + "/long.mid", smf(0, 480, {t.end()}));
+    CliRun slow = render("'" + dir + "/long.mid' --tempo 10 -o '" + dir + "/long.wav'");
+    EXPECT_EQ(slow.status, 1);
+    EXPECT_NE(slow.err.find("the song lasts 2.5 hours"), std::string::npos) << slow.err;
+}
+
+// A cut phoneme set or project is refused whole, naming the file and what is
+// wrong: a cut set once rendered silence or the previous set, a project cut
+// to a quarter rendered what its head held, both with exit 0.
+TEST(Render, DamagedSetsAndProjectsAreRefusedWithTheReason) {
+    if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
+    std::string midi = makeMidi("twinkle.abc");
+    ASSERT_FALSE(midi.empty());
+    const std::string dir = workDir();
+    // An installation folder of links to the build's, with cut sets beside
+    // the whole ones.
+    const std::string install = std::getenv("LYRENA_INSTALL");
+    const std::string home = dir + "/home/";
+    std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "Data' && for f in '" + install +
+                 "'*; do [ \"$(basename \"$f\")\" = Data ] || ln -s \"$f\" '" + home + "'; done && ln -s '" + install +
+                 "'Data/* '" + home + "Data/'")
+                    .c_str());
+    const std::string set = slurp(install + "Data/FS01.phd");
+    ASSERT_EQ(set.size(), 82080u);
+    for (int cut : {22, 300, 512, 82079})
+        writeFile(home + "Data/Cut" + std::to_string(cut) + ".phd", set.substr(0, size_t(cut)));
+    const std::string project = slurp(install + "Default.qlp");
+    writeFile(dir + "/quarter.qlp", project.substr(0, project.size() / 4));
+    writeFile(dir + "/short.qlp", project.substr(0, project.size() - 1));
+
+    const std::string setError = "cannot load the phoneme set " + home + "Data/";
+    const std::string projectError = "cannot load the project " + dir + "/";
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"'" + midi + "' --set Cut22", setError + "Cut22.phd: cut short: 22 of its 82080 bytes"},
+        {"'" + midi + "' --set Cut300", setError + "Cut300.phd: cut short: 300 of its 82080 bytes"},
+        {"'" + midi + "' --set 2:Cut512", setError + "Cut512.phd: cut short: 512 of its 82080 bytes"},
+        {"'" + midi + "' --set Cut82079", setError + "Cut82079.phd: cut short: 82079 of its 82080 bytes"},
+        {"'" + midi + "' --set Missing", "no phoneme set Data/Missing.phd in the installation folder " + home},
+        {"'" + dir + "/quarter.qlp'", projectError + "quarter.qlp: it ends inside the phoneme model of part "},
+        {"'" + dir + "/short.qlp'", projectError + "short.qlp: its score is cut short or damaged"},
+        {"'" + dir + "'", "cannot read " + dir + ": it is a folder"},
+    };
+    for (const Case& c : cases) {
+        std::remove((dir + "/out.wav").c_str());
+        CliRun run = render(c.args + " -o '" + dir + "/out.wav'", "LYRENA_HOME='" + home + "' ");
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_EQ(run.err.rfind("lyrena render: " + c.message, 0), 0u) << c.args << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::ifstream(dir + "/out.wav").good()) << c.args;
+    }
+    CliRun whole =
+        render("'" + midi + "' --set FS01 --rate 22050 -o '" + dir + "/out.wav'", "LYRENA_HOME='" + home + "' ");
+    EXPECT_EQ(whole.status, 0) << whole.err;
+}
+
+// The WAV file appears only when complete, and only in place of a regular
+// file; a failed render, a full disk or a path that is a link, a pipe, a
+// device or a folder leaves what was there and says why.
+TEST(Render, OutputAppearsOnlyWhenCompleteAndOnlyOverARegularFile) {
+    if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
+    std::string midi = makeMidi("twinkle.abc");
+    ASSERT_FALSE(midi.empty());
+    const std::string dir = workDir();
+    std::system(("cd '" + dir + "' && rm -rf link.wav fifo.wav folder.wav kept.wav && mkfifo fifo.wav && " +
+                 "mkdir folder.wav && ln -s kept.wav link.wav")
+                    .c_str());
+    writeFile(dir + "/kept.wav", "previous");
+    struct Case {
+        std::string output, reason;
+    } cases[] = {
+        {dir + "/link.wav", "it is a symbolic link"},
+        {dir + "/fifo.wav", "it is a named pipe"},
+        {dir + "/folder.wav", "it is a folder"},
+        {"/dev/null", "it is a device"},
+        {dir + "/missing/out.wav", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        CliRun run = render("'" + midi + "' --rate 22050 -o '" + c.output + "'");
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_EQ(run.err, "lyrena render: cannot write " + c.output + ": " + c.reason + "\n");
+    }
+    // Files may not grow beyond 1024 blocks (half a megabyte or one, as the
+    // shell counts): writing the mix fails as on a full disk.
+    CliRun limited = render("'" + midi + "' --rate 22050 -o '" + dir + "/kept.wav'", "trap '' XFSZ; ulimit -f 1024; ");
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.err,
+              "lyrena render: cannot write " + dir + "/kept.wav: " + std::strerror(EFBIG) + " (while rendering)\n");
+    EXPECT_EQ(slurp(dir + "/kept.wav"), "previous");
+    EXPECT_TRUE(std::ifstream(dir + "/link.wav").good());
+
+    // A render that completes replaces a regular file, and leaves nothing else.
+    CliRun ok = render("'" + midi + "' --rate 22050 -o '" + dir + "/kept.wav'");
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(readWave(slurp(dir + "/kept.wav")).rate, 22050);
+    std::system(("ls -A '" + dir + "' | grep -c tmp >'" + dir + "/leftovers' || true").c_str());
+    EXPECT_EQ(slurp(dir + "/leftovers"), "0\n");
+
+    // A real full disk: a small memory file system of our own, where the
+    // mix (twice the WAV's size) fits and the WAV file does not (needs
+    // permission to mount one).
+    const size_t wavBytes = slurp(dir + "/kept.wav").size();
+    const std::string mnt = dir + "/small";
+    std::system(("mkdir -p '" + mnt + "' && rm -f '" + dir + "'/full.*").c_str());
+    const std::string cli = std::getenv("LYRENA_CLI");
+    const std::string size = std::to_string(wavBytes * 5 / 2 / 1024) + "k";
+    const std::string full = "unshare -rm sh -c \"mount -t tmpfs -o size=" + size + " tmpfs '" + mnt +
+                             "' && echo previous >'" + mnt + "/out.wav' && '" + cli + "' render '" + midi +
+                             "' --rate 22050 -o '" + mnt +
+                             "/out.wav' >/dev/null 2>'" + dir + "/full.err'; echo \\$? >'" + dir + "/full.status'; cat '" +
+                             mnt + "/out.wav' >'" + dir + "/full.kept'\" 2>/dev/null";
+    if (std::system(full.c_str()) == 0 && !slurp(dir + "/full.status").empty()) {
+        EXPECT_EQ(slurp(dir + "/full.status"), "1\n") << slurp(dir + "/full.err");
+        EXPECT_EQ(slurp(dir + "/full.err"),
+                  "lyrena render: cannot write " + mnt + "/out.wav: " + std::strerror(ENOSPC) + "\n");
+        const std::string kept = slurp(dir + "/full.kept");
+        EXPECT_TRUE(kept == "previous\n") << kept.size() << " bytes at the path";
+    } else {
+        std::printf("no memory file system could be mounted here: the full-disk case is skipped\n");
+    }
+
+}
+
+// The mix is kept in a temporary file beside the output: a song eighteen
+// times as long takes no more memory (the mix in memory took 8 bytes a
+// frame, 63 MB for these 6 minutes at 22050 Hz; 560 MB for 12 minutes at
+// 44.1 kHz).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RENDER_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RENDER_TEST_SANITIZED 1
+#endif
+TEST(Render, MemoryDoesNotGrowWithTheSong) {
+#ifdef RENDER_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory: resident sizes say nothing here";
+#endif
+    const std::string dir = workDir();
+    // Peak resident memory of one render, in kB.
+    auto peak = [&](const std::string& song) {
+        const std::string cli = std::getenv("LYRENA_CLI");
+        const std::string out = dir + "/out.wav";
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            execl(cli.c_str(), cli.c_str(), "render", song.c_str(), "--rate", "22050", "-o", out.c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << song;
+        return long(usage.ru_maxrss);
+    };
+    for (int minutes : {0, 6}) {
+        SmfTrack t;
+        const int quarters = minutes > 0 ? minutes * 120 : 40;  // 120 beats a minute
+        for (int i = 0; i < quarters; ++i) t.on(0, 0, 60 + i % 5, 90).off(480, 0, 60 + i % 5);
+        writeFile(dir + "/song" + std::to_string(minutes) + ".mid", smf(0, 480, {t.end()}));
+    }
+    const long shortSong = peak(dir + "/song0.mid"), longSong = peak(dir + "/song6.mid");
+    EXPECT_LT(longSong - shortSong, 16 * 1024) << shortSong << " kB for 20 s, " << longSong << " kB for 6 minutes";
 }
 
 }  // namespace

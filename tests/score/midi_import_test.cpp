@@ -3,6 +3,8 @@
 // (abc2midi, LilyPond) for what real files look like.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -372,3 +374,46 @@ TEST(MidiImportSongs, LyricsTrackFromLilyPond) {
 }
 
 }  // namespace
+
+// A long song imports in time proportional to its notes: appending and
+// placing each lyric once walked the whole part (10k notes took seconds,
+// 100k never finished).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMPORT_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define IMPORT_TEST_SANITIZED 1
+#endif
+TEST(MidiImport, AHundredThousandNotesImportInSeconds) {
+#if defined(NDEBUG) && !defined(IMPORT_TEST_SANITIZED)
+    constexpr bool kTimed = true;
+#else
+    constexpr bool kTimed = false;
+#endif
+    // Instrumented builds run the same import on a fifth of the song,
+    // untimed: it shows correctness there, not speed.
+    const int count = kTimed ? 100000 : 20000;
+    const char* words[] = {"la ", "Twin-", "kle ", "star "};
+    SmfTrack t;
+    for (int i = 0; i < count; ++i) {
+        t.lyric(i ? 20 : 0, words[i % 4]);
+        t.on(0, 0, 60 + i % 12, 90).off(100, 0, 60 + i % 12);
+    }
+    Bytes file = smf(0, 480, {t.end()});
+    CSQEventList list;
+    const SMImportOptions o = options();  // the dictionary loads before the clock starts
+    const auto started = std::chrono::steady_clock::now();
+    SMImportResult r = run(file, list, o);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(r.notes, count);
+    EXPECT_EQ(r.syllables, count);
+    std::vector<Note> n = notes(list);
+    ASSERT_EQ(int(n.size()), count);
+    EXPECT_EQ(n[1].lyric, "Twin-");
+    EXPECT_EQ(n[2].lyric, "kle");
+    EXPECT_EQ(n[count - 1].start, float(count - 1) * 120 * 32);  // 120 file ticks, x32 at division 480
+    if (kTimed) EXPECT_LT(seconds, 8.0) << count << " notes";
+    std::printf("%d notes imported in %.2f s\n", count, seconds);
+}

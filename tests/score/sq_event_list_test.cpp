@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "files/cu_file.h"
 #include "score/sq_event_list.h"
 
 namespace {
@@ -64,10 +66,12 @@ TEST(EventList, LegatoBelow768TicksGap) {
     EXPECT_EQ(b->glidePartner, a);
     EXPECT_EQ(c->glidePartner, nullptr);
     b->type = 2;  // a start of another kind is never legato
-    list.moveSelection(0, 0);
-    list.append(true, 8100, 60, 1);
-    list.append(false, 9000, 0, 0);
+    ASSERT_TRUE(list.insertNote(9000, 9000, 60));  // an edit gives every note its legato again
     EXPECT_EQ(b->glidePartner, nullptr);
+    list.lastInserted()->type = 2;  // nor does an appended note glide from one
+    CSQEvent* d = list.append(true, 11000, 60, 1);
+    list.append(false, 12000, 0, 0);
+    EXPECT_EQ(d->glidePartner, nullptr);
 }
 
 TEST(EventList, AppendDeleteAndLanguageDefault) {
@@ -237,4 +241,45 @@ TEST(EventList, PositionText) {
         positionText(c.ticks, c.num, c.den, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.ticks;
     }
+}
+
+// Appending remembers the tail between appends; any other edit in between
+// must not leave it pointing at a removed or an inner event, and each
+// appended note's legato must be what a walk over the whole list gives.
+TEST(EventList, AppendAfterOtherEditsKeepsOrderAndLegato) {
+    CSQEventList list;
+    build(list, {{0, 1000}, {1100, 2000}, {4000, 5000}});  // legato, then a gap
+    list.deleteNote(list.lastInserted());                     // the tail goes
+    build(list, {{2500, 3000}});
+    list.releaseRetired(true);
+    ASSERT_TRUE(list.insertNote(20000, 20000, 62));           // a new tail by another edit
+    build(list, {{21920, 23000}, {30000, 31000}});
+    CSQEvent* last = list.append(true, 31500, 64, 90);       // a note still being recorded
+    EXPECT_EQ(notes(list), "0-1000:60 1100-2000:60 2500-3000:60 20000-21920:62 21920-23000:60 30000-31000:60 "
+                           "31500-31500:64 ");
+    EXPECT_EQ(last->next, nullptr);
+
+    // The stored form is read back with the legato of the whole list.
+    std::vector<const CSQEvent*> partners;
+    for (const CSQEvent* e = list.head(); e; e = e->next)
+        if (!e->isEnd()) partners.push_back(e->glidePartner);
+    list.append(false, 32000, 0, 0);
+    std::vector<uint8_t> stored(list.storedSize());
+    CUFile out;
+    out.attachMemory(stored.data(), stored.size());
+    list.write(out);
+    CSQEventList copy;
+    CUFile in;
+    in.attachMemory(static_cast<const void*>(stored.data()), stored.size());
+    ASSERT_TRUE(copy.read(in));
+    std::vector<bool> legato, expected;
+    const CSQEvent* c = copy.head();
+    for (const CSQEvent* e = list.head(); e && c; e = e->next, c = c->next)
+        if (!e->isEnd()) {
+            legato.push_back(e->glidePartner != nullptr);
+            expected.push_back(c->glidePartner != nullptr);
+        }
+    EXPECT_EQ(legato, expected);
+    EXPECT_EQ(legato, (std::vector<bool>{false, true, true, false, true, false, true}));
+    EXPECT_EQ(partners[1], list.head());
 }

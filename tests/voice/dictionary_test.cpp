@@ -464,6 +464,11 @@ TEST(DictionaryTool, PhonemesCommandPrintsSyllablesOrTheUnknownWord) {
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("L AH1 V"), std::string::npos) << out;
     EXPECT_NE(out.find("unknown word: xyzzyq"), std::string::npos) << out;
-    run("--lang fr word", status);
-    EXPECT_NE(status, 0);
+    // A language it does not know is named with the ones it does; bytes a
+    // terminal would act on, or that are not UTF-8, are shown, not echoed.
+    out = run("--lang fr word", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(out, "lyrena phonemes: --lang takes en (American English) or de (German), not fr\n");
+    out = run("\"$(printf 'x\\033[2Jy')\" \"$(printf 'q\\377\\376z')\"", status);
+    EXPECT_EQ(out, "lyrena: unknown word: x\\x1B[2Jy\nlyrena: unknown word: q\\xFF\\xFEz\n");
 }

@@ -184,29 +184,25 @@ TEST(Phoneme, BadHeadersAndTruncation) {
     EXPECT_TRUE(sameModel(*m, *before));
     Bytes wrongInner = file;
     wrongInner[160 + 39] = '9';
-    EXPECT_TRUE(m->loadBytes(wrongInner.data(), wrongInner.size()));  // counts as loaded ...
-    EXPECT_TRUE(sameModel(*m, *before));                               // ... but takes nothing
+    EXPECT_FALSE(m->loadBytes(wrongInner.data(), wrongInner.size()));
+    EXPECT_EQ(CPhoneme::damage(wrongInner.data(), wrongInner.size()), "an unknown phoneme data version");
+    EXPECT_TRUE(sameModel(*m, *before));
 
-    // Every cut of the file loads without reading past its end (the tail is
-    // poisoned under ASan); missing values read 0.
+    // Every cut of the file is refused whole, without reading past its end
+    // (the tail is poisoned under ASan), and leaves the model as it was: a
+    // cut set used to load as silence, or not at all while counting as done.
     Bytes buffer = file;
-    auto cut = std::make_unique<CPhoneme>();
-    int loaded = 0;
-    for (size_t length = 0; length <= file.size(); ++length) {
+    for (size_t length = 0; length < file.size(); length += length < 1024 ? 1 : 997) {
         POISON(buffer.data() + length, file.size() - length);
-        if (cut->loadBytes(buffer.data(), length)) ++loaded;
+        bool loaded = m->loadBytes(buffer.data(), length);
         UNPOISON(buffer.data(), file.size());
+        ASSERT_FALSE(loaded) << length;
     }
-    EXPECT_EQ(loaded, int(file.size() - 15));  // from 16 bytes on, "PHONEMES" is there
-    auto part = std::make_unique<CPhoneme>();
-    size_t length = recordAt(3) + 38;  // two bytes into record 3's level 2
-    ASSERT_TRUE(part->loadBytes(file.data(), length));
-    EXPECT_EQ(part->timeModel[0][CPhoneme::kLevel1], good->timeModel[0][CPhoneme::kLevel1]);
-    EXPECT_EQ(part->fileValues[0][3], good->fileValues[0][3]);
-    EXPECT_NE(part->fileFurther[0][3], good->fileFurther[0][3]);
-    EXPECT_EQ(part->fileFurther[1][3], 0.0f);
-    EXPECT_EQ(part->fileValues[0][4], 0.0f);
-    EXPECT_STREQ(part->name, "Scrambled set");
+    EXPECT_TRUE(sameModel(*m, *before));
+    EXPECT_EQ(CPhoneme::damage(file.data(), 300), "cut short: 300 of its 82080 bytes");
+    EXPECT_EQ(CPhoneme::damage(file.data(), 12), "not a phoneme data file");
+    ASSERT_TRUE(m->loadBytes(file.data(), file.size()));
+    EXPECT_EQ(saved(*m), file);
 }
 
 TEST(Phoneme, ModelRecordRoundTripAndTruncation) {

@@ -240,12 +240,36 @@ TEST_F(PhdCommand, FailuresWriteNothing) {
     EXPECT_EQ(run("phd dump " + (dir / "junk.phd").string()), 1);
     EXPECT_NE(readFile(dir / "err").find("not a phoneme data file"), std::string::npos);
     EXPECT_EQ(run("phd dump " + (dir / "missing.phd").string()), 1);
+    EXPECT_EQ(readFile(dir / "err"), "lyrena: cannot read " + (dir / "missing.phd").string() +
+                                         ": No such file or directory\n");
     EXPECT_EQ(run("phd frobnicate"), 2);
 
-    // A short file still dumps, with a warning, its missing values as 0.
+    // A cut set is refused whole, as the plug-in refuses it.
     ASSERT_TRUE(m->savePath((dir / "whole.phd").c_str()));
     std::string whole = readFile(dir / "whole.phd");
     writeFile(dir / "short.phd", whole.substr(0, 5000));
-    EXPECT_EQ(run("phd dump " + (dir / "short.phd").string()), 0);
-    EXPECT_NE(readFile(dir / "err").find("missing values read as 0"), std::string::npos);
+    EXPECT_EQ(run("phd dump " + (dir / "short.phd").string()), 1);
+    EXPECT_EQ(readFile(dir / "out"), "");
+    EXPECT_NE(readFile(dir / "err").find("cut short: 5000 of its 82080 bytes"), std::string::npos)
+        << readFile(dir / "err");
+
+    // Building onto a path that cannot take a file names the reason and
+    // leaves what is there.
+    writeFile(dir / "good.txt", text);
+    fs::create_symlink(dir / "whole.phd", dir / "link.phd");
+    fs::create_directories(dir / "folder.phd");
+    struct Case {
+        fs::path output;
+        std::string reason;
+    } cases[] = {
+        {dir / "link.phd", "it is a symbolic link"},
+        {dir / "folder.phd", "it is a folder"},
+        {dir / "no-such-folder" / "x.phd", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("phd build " + (dir / "good.txt").string() + " -o " + c.output.string()), 1);
+        EXPECT_EQ(readFile(dir / "err"), "lyrena: cannot write " + c.output.string() + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(readFile(dir / "whole.phd"), whole);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.phd"));
 }

@@ -1,0 +1,184 @@
+#include "platform/file_io.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kBufferBytes = 1 << 16;
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string sizeText(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& why) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = systemReason(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        why = "it is a folder";
+        return false;
+    }
+    bool ok = true;
+    uint8_t chunk[kBufferBytes];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = systemReason(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (out.size() + size_t(n) > maxBytes) {
+            why = "larger than " + sizeText(maxBytes);
+            ok = false;
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
+std::string unreplaceableReason(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return "";  // nothing there yet (or the folder will say why)
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (S_ISFIFO(st.st_mode)) return "it is a named pipe";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket";
+    return "it is not a regular file";
+}
+
+ReplacingFile::~ReplacingFile() { abandon(); }
+
+bool ReplacingFile::failed(const std::string& why) {
+    if (!bad) reason = why;
+    bad = true;
+    return false;
+}
+
+bool ReplacingFile::open(const std::string& target) {
+    abandon();
+    path = target;
+    reason.clear();
+    bad = false;
+    position = 0;
+    buffer.clear();
+    if (target.empty()) return failed("no file name");
+    if (std::string why = unreplaceableReason(target); !why.empty()) return failed(why);
+    // A name of our own beside the target, so the rename stays within one
+    // file system; O_EXCL never takes over someone else's file.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        int error = errno;
+        temporary.clear();
+        return failed(systemReason(error));
+    }
+    // A replaced file keeps its permissions.
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)fchmod(fd, st.st_mode & 07777);
+    buffer.reserve(kBufferBytes);
+    return true;
+}
+
+bool ReplacingFile::flushBuffer() {
+    size_t done = 0;
+    while (done < buffer.size()) {
+        ssize_t n = ::pwrite(fd, buffer.data() + done, buffer.size() - done, off_t(position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failed(systemReason(n < 0 ? errno : ENOSPC));
+        done += size_t(n);
+    }
+    position += buffer.size();
+    buffer.clear();
+    return true;
+}
+
+bool ReplacingFile::write(const void* data, size_t size) {
+    if (fd < 0) return failed("the file is not open");
+    if (bad) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        size_t n = std::min(size, kBufferBytes - buffer.size());
+        buffer.insert(buffer.end(), bytes, bytes + n);
+        bytes += n;
+        size -= n;
+        if (buffer.size() == kBufferBytes && !flushBuffer()) return false;
+    }
+    return true;
+}
+
+bool ReplacingFile::seek(uint64_t offset) {
+    if (fd < 0) return failed("the file is not open");
+    if (bad || !flushBuffer()) return false;
+    position = offset;
+    return true;
+}
+
+bool ReplacingFile::commit() {
+    if (fd < 0) return failed("the file is not open");
+    bool ok = !bad && flushBuffer();
+    if (ok && fsync(fd) != 0) ok = failed(systemReason(errno));
+    int closed = ::close(fd);
+    fd = -1;
+    if (ok && closed != 0) ok = failed(systemReason(errno));
+    // The target may have changed kind while the file was written.
+    if (std::string why = unreplaceableReason(path); ok && !why.empty()) ok = failed(why);
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = failed(systemReason(errno));
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        temporary.clear();
+        return false;
+    }
+    temporary.clear();
+    // The new name itself reaches the disk with the folder.
+    int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+void ReplacingFile::abandon() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    temporary.clear();
+    buffer.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// Files read whole and files replaced safely, with the system's reason for
+// every failure.
+//
+// ReplacingFile writes a new version of a file beside it and moves it over
+// the old one only once every byte is on the disk (written, flushed, synced
+// and closed), so a full disk or a crash leaves the previous file whole. It
+// replaces only a regular file (or creates a new one): a link, a named pipe,
+// a device or a folder at the path is refused with the reason, since a
+// rename would silently put a plain file in its place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The whole file at path into out; false with why ("No such file or
+// directory", "it is a folder", "larger than 64 MB") when it cannot be read
+// or holds more than maxBytes.
+bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& why);
+
+// The reason a path cannot take a replaced file ("it is a symbolic link",
+// ...), or "" when it names a regular file or nothing yet.
+std::string unreplaceableReason(const std::string& path);
+
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();  // an uncommitted file is removed
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Checks the target and creates the temporary file beside it; false
+    // with why() when the target cannot be replaced or the folder refuses.
+    bool open(const std::string& target);
+    bool isOpen() const { return fd >= 0; }
+    // Appends at the current position / moves it. The first failure sticks:
+    // later calls do nothing and commit() reports it.
+    bool write(const void* data, size_t size);
+    bool seek(uint64_t offset);
+    // Writes out, syncs, closes and renames over the target; false with
+    // why() (the target then stays as it was, the temporary file is gone).
+    bool commit();
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+    // The reason of the first failure: the system's text, or what was wrong
+    // with the target.
+    const std::string& why() const { return reason; }
+    const std::string& target() const { return path; }
+
+private:
+    bool flushBuffer();
+    bool failed(const std::string& why);
+
+    int fd = -1;
+    std::string path, temporary, reason;
+    std::vector<uint8_t> buffer;
+    uint64_t position = 0;  // of the buffer's first byte
+    bool bad = false;
+};
+
+}  // namespace platform
