@@ -1,6 +1,8 @@
 // Host preset and bank chunks with any damage: a valid chunk with bytes
-// changed and cut at any length. Reading stays within the given size, and
-// a chunk that is refused changes nothing the host can see.
+// changed and cut at any length. Reading stays within the given size, a
+// chunk that is refused changes nothing the host can see, and loading is
+// idempotent: the chunk taken after a load loads again to the same chunk,
+// so a host that saves and reloads a session keeps the instrument as it was.
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -36,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     bool preset = data[0] & 1;
     const std::vector<std::uint8_t>& base = valid[preset];
     // Length, then (offset, value) patches.
-    size_t length = (size_t(data[1]) << 8 | data[2]) * (base.size() + 64) / 65535;
+    // Length: 0xffff keeps the whole, other values cut or extend (up to 64
+    // zero bytes beyond the end).
+    size_t code = size_t(data[1]) << 8 | data[2];
+    size_t length = code == 0xffff ? base.size() : code * (base.size() + 64) / 65534;
     std::vector<std::uint8_t> chunk(base.begin(), base.begin() + long(std::min(length, base.size())));
     chunk.resize(length, 0);
     for (size_t i = 3; i + 3 < size && !chunk.empty(); i += 4) {
@@ -46,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
     std::vector<std::uint8_t> before = chunkOf(*synth, preset);
     Int32 taken = synth->setChunk(chunk.empty() ? nullptr : chunk.data(), Int32(chunk.size()), preset);
-    if (taken == 0 && chunkOf(*synth, preset) != before) __builtin_trap();
+    if (taken == 0) {
+        if (chunkOf(*synth, preset) != before) __builtin_trap();
+        return 0;
+    }
+    std::vector<std::uint8_t> once = chunkOf(*synth, preset);
+    if (synth->setChunk(once.data(), Int32(once.size()), preset) == 0) __builtin_trap();  // its own chunk refused
+    if (chunkOf(*synth, preset) != once) __builtin_trap();
     return 0;
 }
