@@ -35,8 +35,23 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <unistd.h>
+
 #include "host/host_text_bytes.h"
 #include "host/vst_host.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define LYRENA_SOAK_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LYRENA_SOAK_SANITIZED 1
+#endif
+#ifdef LYRENA_SOAK_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 using namespace vst;
 
@@ -61,6 +76,9 @@ public:
         : seed(seed), rng(seed), pluginPath(std::move(plugin)), keepGoing(keepGoing) {}
 
     bool run(long actions);
+    // The seed and the last actions on stderr; also when a sanitizer or a
+    // signal ends the process.
+    void printRecent() const;
 
 private:
     // ---- random values ----
@@ -161,12 +179,31 @@ bool Soak::check(bool ok, const char* name, const std::string& detail) {
         f.detail = detail;
     }
     if (keepGoing) return true;
-    std::fprintf(stderr, "host_soak: seed %llu failed at action %ld: %s: %s\nlast %d actions:\n",
-                 static_cast<unsigned long long>(seed), action, name, detail.c_str(), kRecent);
-    for (const std::string& line : recent) std::fprintf(stderr, "  %s\n", line.c_str());
+    std::fprintf(stderr, "host_soak: %s: %s\n", name, detail.c_str());
+    printRecent();
     failed = true;
     return false;
 }
+
+void Soak::printRecent() const {
+    std::fprintf(stderr, "host_soak: seed %llu ended at action %ld; the last %zu actions:\n",
+                 static_cast<unsigned long long>(seed), action, recent.size());
+    for (const std::string& line : recent) std::fprintf(stderr, "  %s\n", line.c_str());
+}
+
+const Soak* running = nullptr;
+
+void printRunning() {
+    if (running) running->printRecent();
+}
+
+#ifndef LYRENA_SOAK_SANITIZED
+void onSignal(int signal) {
+    printRunning();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+#endif
 
 bool Soak::start(std::string& error) {
     host = std::make_unique<VstHost>();
@@ -543,5 +580,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     Soak soak(seed, plugin, keepGoing);
-    return soak.run(actions) ? 0 : 1;
+    running = &soak;
+#ifdef LYRENA_SOAK_SANITIZED
+    __sanitizer_set_death_callback(printRunning);
+#else
+    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) std::signal(s, onSignal);
+#endif
+    bool clean = soak.run(actions);
+    running = nullptr;
+    return clean ? 0 : 1;
 }
