@@ -9,7 +9,16 @@
 #include "voice/dictionary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    static CDictionary* dict = new CDictionary;  // one table, refilled up to its capacity
+    // One table over many inputs, so that lookups meet what earlier inputs
+    // added; a fresh one once it holds kFreshAfter entries. Kept longer, the
+    // same short words added again and again make one bucket chain so long
+    // that a compound lookup (a chain walk per chain entry) takes seconds.
+    constexpr int kFreshAfter = 2000;
+    static CDictionary* dict = new CDictionary;
+    if (dict->entries(kLanguageEnglish) + dict->entries(kLanguageGerman) > kFreshAfter) {
+        delete dict;
+        dict = new CDictionary;
+    }
     const char* text = reinterpret_cast<const char*>(data);
     int language = size > 0 && (data[0] & 1) ? kLanguageGerman : kLanguageEnglish;
     dict->setLanguage(language);

@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size < 3) return 0;
     bool voice = data[0] & 1;
     const std::vector<std::uint8_t>& base = valid[voice];
-    size_t length = (size_t(data[1]) << 8 | data[2]) * (base.size() + 64) / 65535;
+    // Length: 0xffff keeps the whole, other values cut or extend (up to 64
+    // zero bytes beyond the end).
+    size_t code = size_t(data[1]) << 8 | data[2];
+    size_t length = code == 0xffff ? base.size() : code * (base.size() + 64) / 65534;
     std::vector<std::uint8_t> file(base.begin(), base.begin() + long(std::min(length, base.size())));
     file.resize(length, 0);
     for (size_t i = 3; i + 3 < size && !file.empty(); i += 4)
