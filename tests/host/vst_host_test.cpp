@@ -136,7 +136,7 @@ TEST(LyrenaCli, ErrorsAreOneLineAndFail) {
         {"--verbose", "unknown command '--verbose'", 2},
         {"phd", "usage: lyrena phd", 2},
         {"phd dump", "usage: lyrena phd", 2},
-        {"phonemes --lang fr LA", "usage: lyrena phonemes", 2},
+        {"phonemes --lang fr LA", "--lang takes en (American English) or de (German), not fr", 2},
         {"render", "lyrena render: no input", 2},
         {"render song.mid --tempo 5 -o x.wav", "--tempo takes", 2},
     };
