@@ -68,17 +68,9 @@ bool loadProjectFile(CVSTSynth& synth, const char* path) {
     std::vector<uint8_t> data;
     if (!readFile(path, data) || data.size() < CProjectFile::kProjectHeader + CVSTProgram::kBankHead) return false;
     if (data[9] != 'B') return false;
-    int fileVersion = data[15];
-    const uint8_t* head = data.data() + CProjectFile::kProjectHeader;
-    if (!synth.getPrograms().readBankHead(head, CVSTProgram::kBankHead)) return false;
-    synth.applyBank();
-    // From here on what was applied stays, even if the rest is cut short.
-    CUFile f;
-    size_t tail = CProjectFile::kProjectHeader + CVSTProgram::kBankHead;
-    f.attachMemory(static_cast<const void*>(data.data() + tail), data.size() - tail);
-    f.version = fileVersion;
-    synth.readBankTail(f, fileVersion, true);
-    return true;
+    // The file's version says whether phoneme models follow the head.
+    return synth.loadBank(data.data() + CProjectFile::kProjectHeader, data.size() - CProjectFile::kProjectHeader,
+                          data[15], true);
 }
 
 }  // namespace
