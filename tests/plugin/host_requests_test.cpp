@@ -101,8 +101,8 @@ TEST(HostParameters, OnlyTheReportedIndicesAreTaken) {
 TEST(HostParameters, PhonemeSetCommandRestsAndLoadsNeverRunIt) {
     Plugin p;
     CPhoneme& model = p.synth->getParameters().phonemes[0];
-    p.e->setParameter(p.e, 71, 1.0f / 127);  // load set 1
-    ASSERT_EQ(model.setNumber, 1) << "set 1 is missing from Data/";
+    p.e->setParameter(p.e, 71, 25.0f / 127);  // load set 25, Data/FS02.phd
+    ASSERT_EQ(model.setNumber, 25) << "Data/FS02.phd is missing";
     EXPECT_FLOAT_EQ(p.e->getParameter(p.e, 71), 111.0f / 127) << "the command rests once it acted";
     p.e->setParameter(p.e, 71, 100.0f / 127);  // copy the set
     EXPECT_FLOAT_EQ(p.e->getParameter(p.e, 71), 111.0f / 127);
@@ -116,12 +116,12 @@ TEST(HostParameters, PhonemeSetCommandRestsAndLoadsNeverRunIt) {
     Bytes v3(bank.begin(), bank.begin() + 8036);
     v3.insert(v3.end(), bank.begin() + 8036 + models, bank.end());
     v3[0] = 3;
-    for (int k = 0; k < 8; ++k) putFloat(v3, voiceAt(k, 71), 2);
+    for (int k = 0; k < 8; ++k) putFloat(v3, voiceAt(k, 71), 26);
     ASSERT_TRUE(p.give(v3, false));
     float f, l, w;
     model.formant(3, 0, f, l, w);
-    EXPECT_EQ(f, 321.0f) << "the part's model was replaced by set 2";
-    EXPECT_EQ(model.setNumber, 1);
+    EXPECT_EQ(f, 321.0f) << "the part's model was replaced by set 26";
+    EXPECT_EQ(model.setNumber, 25);
     EXPECT_FLOAT_EQ(p.e->getParameter(p.e, 71), 111.0f / 127);
     EXPECT_EQ(p.chunk(false), p.chunk(false));
     Bytes again = p.chunk(false);
