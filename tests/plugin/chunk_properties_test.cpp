@@ -69,7 +69,12 @@ public:
     bool give(const Bytes& x, bool preset) {
         if (x.empty()) return false;
         Bytes copy = x;  // the host's memory, not ours
-        return dispatch(effSetChunk, preset ? 1 : 0, IntPtr(copy.size()), copy.data()) == IntPtr(copy.size());
+        // Some hosts bracket a load as a program load.
+        const bool bracketed = pick(3) == 0;
+        if (bracketed) dispatch(effBeginSetProgram);
+        bool taken = dispatch(effSetChunk, preset ? 1 : 0, IntPtr(copy.size()), copy.data()) == IntPtr(copy.size());
+        if (bracketed) dispatch(effEndSetProgram);
+        return taken;
     }
 
     void fault(const std::string& what) {
