@@ -52,9 +52,11 @@ void CPIBase::setVoiceValue(int part, int entry, float x, bool immediate) {
     part = clampPart(part);
     x = std::clamp(x, 0.0f, 1.0f);  // normalized by contract; anything else would overflow conversions
     const ParamDescriptor& d = voiceDescriptors()[entry];
-    float q = x * d.maximum;
-    if (entry != 71 && d.listMaximum > 0 && q > d.listMaximum) q = d.listMaximum;
     float previous = *stored(part, entry);
+    // The value getVoiceValue answers keeps the stored raw value exactly: a
+    // host that gives back what it read must not move it by rounding.
+    float q = x == previous / d.maximum ? previous : x * d.maximum;
+    if (entry != 71 && d.listMaximum > 0 && q > d.listMaximum) q = d.listMaximum;
     *stored(part, entry) = q;
     if (entry == 71) {
         phonemeSetCommand(part, int(q + 0.4999f), previous);

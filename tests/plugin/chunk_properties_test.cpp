@@ -215,7 +215,18 @@ public:
             dispatch(effSetProgramName, 0, 0, name.data());
             break;
         }
-        case 13: roundTrip(pick(2) == 0); break;
+        case 13: {  // a host gives back every parameter it read
+            Bytes before = chunk(true);
+            std::vector<float> read;
+            for (Int32 i = 0; i < e->numParams; ++i) read.push_back(e->getParameter(e, i));
+            for (Int32 i = 0; i < e->numParams; ++i) e->setParameter(e, i, read[size_t(i)]);
+            ++tally.roundTrips;
+            if (chunk(true) != before) {
+                ++tally.changed;
+                fault("parameters given back changed the preset " + firstDifference(before, chunk(true)));
+            }
+            break;
+        }
         case 14: {  // a chunk taken earlier, or a damaged one
             bool preset = pick(2) == 0;
             if (pool[preset].empty() || pick(3) == 0) pool[preset].push_back(chunk(preset));
