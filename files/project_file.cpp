@@ -93,16 +93,14 @@ bool loadProjectFile(CVSTSynth& synth, const char* path, std::string* why) {
     const uint8_t* head = data.data() + CProjectFile::kProjectHeader;
     if (!std::make_unique<CVSTProgram>()->readBankHead(head, CVSTProgram::kBankHead))
         return refuse(why, "an unknown project version " + std::to_string(head[0]));
+    // The damage check names what is wrong; the bank load itself reads into
+    // scratch copies and applies the file only when all of it reads.
     std::string damage =
         tailDamage(data.data() + kHeadEnd, data.size() - kHeadEnd, fileVersion, fileVersion > 3 ? kParts : 0, true);
     if (!damage.empty()) return refuse(why, damage);
-
-    synth.getPrograms().readBankHead(head, CVSTProgram::kBankHead);
-    synth.applyBank();
-    CUFile f;
-    f.attachMemory(static_cast<const void*>(data.data() + kHeadEnd), data.size() - kHeadEnd);
-    f.version = fileVersion;
-    synth.readBankTail(f, fileVersion, true);
+    // The file's version says whether phoneme models follow the head.
+    if (!synth.loadBank(head, data.size() - CProjectFile::kProjectHeader, fileVersion, true))
+        return refuse(why, "its bank does not read");
     return true;
 }
 

@@ -298,7 +298,6 @@ void CSongRender::ownProgramPerPart() {
         std::memcpy(pr.programs[p], &values[size_t(p) * kVoiceEntries], sizeof(float) * kVoiceEntries);
         std::memcpy(pr.names[p], names[p], kNameLen);
         pr.partProgram[p] = p;
-        pr.mixer[p][15] = float(p);
     }
 }
 

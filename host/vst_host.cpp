@@ -1,6 +1,7 @@
 #include "host/vst_host.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -139,11 +140,15 @@ void VstHost::sendMidi(const std::vector<MidiMessage>& messages) {
         e.deltaFrames = messages[i].deltaFrames;
         std::memcpy(e.midiData, messages[i].bytes, 3);
     }
-    // Header (count, reserved) followed by one pointer per event.
-    eventBlock.assign(2 + messages.size(), 0);
+    // The record declares two pointers; the block holds one for every event
+    // behind the header, and they are written through a pointer into the
+    // block, not through the record's two-element array.
+    const size_t bytes = offsetof(VstEvents, events) + messages.size() * sizeof(VstEvent*);
+    eventBlock.assign((std::max(bytes, sizeof(VstEvents)) + sizeof(std::uintptr_t) - 1) / sizeof(std::uintptr_t), 0);
     auto* list = reinterpret_cast<VstEvents*>(eventBlock.data());
     list->numEvents = Int32(messages.size());
-    for (size_t i = 0; i < messages.size(); ++i) list->events[i] = reinterpret_cast<VstEvent*>(&midiEvents[i]);
+    VstEvent** slots = reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(eventBlock.data()) + offsetof(VstEvents, events));
+    for (size_t i = 0; i < messages.size(); ++i) slots[i] = reinterpret_cast<VstEvent*>(&midiEvents[i]);
     dispatch(effProcessEvents, 0, 0, list);
 }
 

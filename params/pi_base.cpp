@@ -52,9 +52,11 @@ void CPIBase::setVoiceValue(int part, int entry, float x, bool immediate) {
     part = clampPart(part);
     x = std::clamp(x, 0.0f, 1.0f);  // normalized by contract; anything else would overflow conversions
     const ParamDescriptor& d = voiceDescriptors()[entry];
-    float q = x * d.maximum;
-    if (entry != 71 && d.listMaximum > 0 && q > d.listMaximum) q = d.listMaximum;
     float previous = *stored(part, entry);
+    // The value getVoiceValue answers keeps the stored raw value exactly: a
+    // host that gives back what it read must not move it by rounding.
+    float q = x == previous / d.maximum ? previous : x * d.maximum;
+    if (entry != 71 && d.listMaximum > 0 && q > d.listMaximum) q = d.listMaximum;
     *stored(part, entry) = q;
     if (entry == 71) {
         phonemeSetCommand(part, int(q + 0.4999f), previous);
@@ -63,17 +65,46 @@ void CPIBase::setVoiceValue(int part, int entry, float x, bool immediate) {
     deliverVoice(part, entry, q, immediate);
 }
 
+float CPIBase::keptVoiceValue(int entry, float raw) {
+    if (entry < 0 || entry >= kVoiceEntries) return 0;
+    const ParamDescriptor& d = voiceDescriptors()[entry];
+    // The phoneme set command acted when it was given; what is stored rests.
+    if (entry == 71) return kPhonemeSetResting;
+    if (!std::isfinite(raw)) return d.programDefault;
+    float top = (d.listMaximum > 0 && d.listMaximum < d.maximum) ? d.listMaximum : d.maximum;
+    return storedForm(entry, std::clamp(raw, 0.0f, top));
+}
+
 float CPIBase::getVoiceValue(int part, int entry) const {
     if (!programs || entry < 0 || entry >= kVoiceEntries) return 0;
     return *stored(part, entry) / voiceDescriptors()[entry].maximum;
 }
 
-void CPIBase::resendProgram(int part) {
-    for (int e = 0; e < kVoiceEntries; ++e) setVoiceValue(part, e, getVoiceValue(part, e), true);
+void CPIBase::resendProgram(int part, bool immediate) {
+    if (!programs) return;
+    part = clampPart(part);
+    // The stored raw values themselves: a way through normalized values
+    // would move them by rounding. Entry 71 is a command, not a value, and
+    // is not given again.
+    for (int e = 0; e < kVoiceEntries; ++e)
+        if (e != 71) deliverVoice(part, e, *stored(part, e), immediate);
+}
+
+float CPIBase::storedForm(int e, float q) {
+    int r = int(q + 0.4999f);
+    switch (e) {
+    case 25: case 26: case 30: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 46: case 52:
+    case 53: case 58: case 59: case 60: case 61: case 70: case 78: case 79: case 84:
+        return float(r);
+    case 63: return float((r < 1 || r >= 33) ? 1 : r);
+    case 85: return float((r < 1 || r >= 17) ? 1 : r);
+    default: return q;
+    }
 }
 
 void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     float* raw = stored(p, e);
+    *raw = storedForm(e, q);
     int r = int(q + 0.4999f);
     float n = q / 127 + kTiny;
     if (!engine) return;
@@ -86,7 +117,6 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
         if (immediate) current[e] = v;
     };
     auto targetAlways = [&](float v) { target[e] = current[e] = v; };
-    auto rawAsInt = [&] { *raw = float(r); };
 
     switch (e) {
     case 1: {
@@ -110,7 +140,6 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     case 16: targetImmediate((q - 64) / 64 + kTiny); break;
     case 24: targetImmediate(2 * std::clamp((q - 64) / 126 + kTiny, -0.5f, 0.5f)); break;
     case 25: case 26: case 79:
-        rawAsInt();
         current[e] = float(r >= 0 && r <= 8 ? r : 0);
         break;
     case 27: {
@@ -122,7 +151,6 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     }
     case 28: current[e] = float(r) / 192; break;
     case 30:
-        rawAsInt();
         current[e] = float(r - 48) / 192 + 0.6470571f + kTiny;
         break;
     case 31: {
@@ -133,15 +161,12 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     }
     case 32: current[e] = float(r == 126 ? 256 : r == 127 ? 0 : 2 * r + 2); break;
     case 33:
-        rawAsInt();
         current[e] = float(r - 48) / 192 + kTiny;
         break;
     case 34:
-        rawAsInt();
         if (r >= 0 && r < 7) current[e] = float(r);
         break;
     case 35: case 36: case 37: case 38: case 39: case 46: case 53: case 59: case 60: case 61:
-        rawAsInt();
         current[e] = float(r);
         break;
     case 40:
@@ -164,7 +189,6 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     case 49: targetImmediate(q / 127 * 0.99f + kTiny); break;
     case 51: current[e] = 345 * std::pow(2.0f, 6 * q / 128); break;
     case 52:
-        rawAsInt();
         current[e] = float(r);
         for (int k : {47, 48}) {
             deliverVoice(p, k, *stored(p, k), true);
@@ -175,7 +199,6 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     case 56: targetImmediate(std::pow(10.0f, (-20 + 20 * q / 127) / 20) + kTiny); break;
     case 57: targetImmediate(std::pow(10.0f, (-12 + 72 * q / 127) / 20) * 0.03125f + kTiny); break;
     case 58:
-        rawAsInt();
         current[e] = float(r);
         deliverVoice(p, 40, *stored(p, 40), true);
         notify(p, kGroupVoice, 40);
@@ -186,10 +209,8 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
         part.noisePower.setExponent(4 * n + 0.5f);
         break;
     case 63: {
-        int v = (r < 1 || r >= 33) ? 1 : r;
-        *raw = float(v);
+        int v = int(*raw);
         if (v != part.voiceCount) {
-            programs->mixer[p][10] = float(v);
             part.voiceCount = v;
             engine->allocate();
         }
@@ -197,7 +218,6 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     }
     case 64:
         part.reverbSendTarget = r == 0 ? kTiny : std::pow(10.0f, (-40 + 40 * q / 127) / 20) + kTiny;
-        programs->mixer[p][0] = float(r);
         break;
     case 65: case 67: case 75:
         target[e] = ((q - 64) / 64 + kTiny) * 40;
@@ -216,24 +236,19 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
         part.eqUpdate[kEQMid] = 1;
         break;
     case 70:
-        rawAsInt();
         current[e] = float(r - 40) / 100 + kTiny;
         break;
     case 78:
-        rawAsInt();
         current[e] = float(r);
         if (editor) editor->requestRefresh();
         break;
     case 80: case 83: case 86: case 87: case 88: case 89: case 90: current[e] = n; break;
     case 81: case 82: current[e] = n * 1950 + 50; break;
     case 84:
-        rawAsInt();
         current[e] = float(r - 48);
         break;
     case 85: {
-        int v = (r < 1 || r >= 17) ? 1 : r;
-        *raw = float(v);
-        current[e] = float(v);
+        current[e] = *raw;
         break;
     }
     default:
@@ -248,13 +263,17 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     }
 }
 
+// The entry rests at 111 once a command acted, so that what a host stores
+// and gives back never runs a command again; a command that failed or is
+// unknown leaves the previous value.
 void CPIBase::phonemeSetCommand(int p, int r, float previous) {
     float* raw = stored(p, 71);
     CPhoneme& model = phonemes[p];
+    auto rest = [&] { *raw = kPhonemeSetResting; };
     auto restore = [&] { *raw = previous; };
     if (r < 99) {
         if (r >= 0 && model.loadSet(r)) {
-            *raw = float(r);
+            rest();
             if (engine) engine->part[p].current[71] = float(r);
             if (editor) editor->requestRefresh();
         } else {
@@ -265,12 +284,12 @@ void CPIBase::phonemeSetCommand(int p, int r, float previous) {
     switch (r) {
     case 99:
         if (isUserSet(model.setNumber)) model.saveSet(model.setNumber);
-        restore();
+        rest();
         break;
     case 100:
         clipboard.copyFrom(model);
         clipboardValid = true;
-        restore();
+        rest();
         break;
     case 101:
         if (clipboardValid) {
@@ -279,9 +298,12 @@ void CPIBase::phonemeSetCommand(int p, int r, float previous) {
             model.setNumber = keep;
             if (editor) editor->requestRefresh();
             setVoiceValue(p, 36, float(model.language) / 127, true);
+            rest();
+        } else {
+            restore();
         }
         break;
-    case 111: break;
+    case 111: rest(); break;
     default: restore(); break;
     }
 }
@@ -290,18 +312,36 @@ void CPIBase::phonemeSetCommand(int p, int r, float previous) {
 
 void CPIBase::setMixerValue(int p, int e, float x) {
     if (!programs || e < 0 || e >= kMixerEntries || !std::isfinite(x)) return;
+    setMixerRaw(p, e, std::clamp(x, 0.0f, 1.0f) * mixerDescriptors()[e].maximum);
+}
+
+void CPIBase::setMixerRaw(int p, int e, float raw) {
+    if (!programs || e < 0 || e >= kMixerEntries || !std::isfinite(raw)) return;
     p = clampPart(p);
-    // Entry 15 keeps a program number against a maximum of 1, so bound the raw value, not x.
-    float raw = std::clamp(x * mixerDescriptors()[e].maximum, 0.0f, 1e6f);
+    raw = std::clamp(raw, 0.0f, 127.0f);
     float* strip = programs->mixer[p];
-    strip[e] = raw;
     int r = int(raw + 0.1f);
     float a = raw / 127;
     CXPart* part = engine ? &engine->part[p] : nullptr;
     switch (e) {
     case 0:
-        if (part) part->reverbSendTarget = r == 0 ? kTiny : std::pow(10.0f, (-40 + 40 * raw / 127) / 20) + kTiny;
-        break;
+        // The reverb send is the program's entry 64, shared by every part
+        // playing the program.
+        *stored(p, 64) = raw;
+        deliverVoice(p, 64, raw, false);
+        return;
+    case 10: {
+        // The voice count is the program's entry 63.
+        int v = (r < 1 || r > 16) ? 1 : r;
+        *stored(p, 63) = float(v);
+        deliverVoice(p, 63, float(v), false);
+        return;
+    }
+    case 15: return;  // the program a part plays changes by program changes only
+    default: break;
+    }
+    strip[e] = raw;
+    switch (e) {
     case 1:
         if (part) part->chorusSend = a + kTiny;
         break;
@@ -336,33 +376,29 @@ void CPIBase::setMixerValue(int p, int e, float x) {
     case 9:
         if (part) part->mute = r;
         break;
-    case 10: {
-        int v = (r < 1 || r > 16) ? 1 : r;
-        if (part) {
-            part->voiceCount = v;
-            engine->allocate();
-        }
-        programs->valuesOfPart(p)[63] = float(v);
-        break;
-    }
     case 11:
         if (part) part->solo = r;
         break;
     case 14:
         if (part) part->outputBus = std::clamp(r, 0, 7);
         break;
-    default: break;  // 4 (channel) and 15 (program) are read where they are used
+    default: break;  // 4 (channel) is read where it is used
     }
 }
 
 float CPIBase::getMixerValue(int p, int e) const {
     if (!programs || e < 0 || e >= kMixerEntries) return 0;
-    return programs->mixer[clampPart(p)][e] / mixerDescriptors()[e].maximum;
+    return programs->mixerValue(clampPart(p), e) / mixerDescriptors()[e].maximum;
 }
 
 void CPIBase::setMasterValue(int e, float x) {
     if (!programs || e < 0 || e >= kMasterEntries || !std::isfinite(x)) return;
-    float raw = float(int(std::clamp(x, 0.0f, 1.0f) * 127 + 0.1f));
+    setMasterRaw(e, std::clamp(x, 0.0f, 1.0f) * 127);
+}
+
+void CPIBase::setMasterRaw(int e, float value) {
+    if (!programs || e < 0 || e >= kMasterEntries || !std::isfinite(value)) return;
+    float raw = float(int(std::clamp(value, 0.0f, 127.0f) + 0.1f));
     programs->master[e] = raw;
     if (!engine) return;
     float a = raw / 127, d = a + kTiny;
@@ -386,15 +422,17 @@ void CPIBase::setMasterValue(int e, float x) {
     }
 }
 
+// Every master entry is 0..127 raw, the undefined ones too, so that a value
+// read back and set again stays what it was.
 float CPIBase::getMasterValue(int e) const {
     if (!programs || e < 0 || e >= kMasterEntries) return 0;
-    return programs->master[e] / masterDescriptors()[e].maximum;
+    return programs->master[e] / 127;
 }
 
 void CPIBase::resendMixerAndMaster() {
     for (int p = 0; p < kParts; ++p)
-        for (int e = 0; e < kMixerEntries; ++e) setMixerValue(p, e, getMixerValue(p, e));
-    for (int e = 0; e < kMasterEntries; ++e) setMasterValue(e, getMasterValue(e));
+        for (int e = 0; e < kMixerEntries; ++e) setMixerRaw(p, e, programs->mixerValue(p, e));
+    for (int e = 0; e < kMasterEntries; ++e) setMasterRaw(e, programs->master[e]);
     if (engine) engine->requestReverbRebuild();
 }
 

@@ -30,12 +30,24 @@ public:
     void setVoiceValue(int part, int entry, float x, bool immediate);
     float getVoiceValue(int part, int entry) const;
     void setMixerValue(int part, int entry, float x);
+    // The same from raw values, as stored (0..127).
+    void setMixerRaw(int part, int entry, float raw);
+    void setMasterRaw(int entry, float raw);
     float getMixerValue(int part, int entry) const;
     void setMasterValue(int entry, float x);
     float getMasterValue(int entry) const;
 
-    // Every voice entry of the part's program again, immediate.
-    void resendProgram(int part);
+    // A voice value read from a chunk or file as the program keeps it:
+    // within the entry's range, a value that is no number as the program
+    // default, and the phoneme set command at rest.
+    static float keptVoiceValue(int entry, float raw);
+    static constexpr float kPhonemeSetResting = 111;
+    // What a program keeps of raw value q of an entry once it is delivered:
+    // whole numbers for the entries that count, voice counts within range.
+    static float storedForm(int entry, float q);
+
+    // Every voice entry of the part's program again from its stored value.
+    void resendProgram(int part, bool immediate = true);
     // Every mixer entry of every part and every master entry again.
     void resendMixerAndMaster();
     void setSampleRate(int rate);

@@ -174,7 +174,7 @@ const char* CPIBase::voiceText(int p, int e) {
 const char* CPIBase::mixerText(int p, int e) {
     if (!programs || e < 0 || e >= kMixerEntries) return text;
     p = (p < 0 || p >= kParts) ? 0 : p;
-    float q = programs->mixer[p][e];
+    float q = programs->mixerValue(p, e);
     q = std::isfinite(q) ? std::fmax(std::fmin(q, 1e6f), -1e6f) : 0;
     int r = int(q + 0.1f);
     float n = q / 127 + kTiny;

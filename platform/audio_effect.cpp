@@ -1,5 +1,7 @@
 #include "platform/audio_effect.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace vst;
@@ -38,7 +40,29 @@ float getParameterEntry(AEffect* e, Int32 index) {
     return self ? self->getParameter(index) : 0.0f;
 }
 
+// Text answers are written into a scratch buffer first and handed over cut
+// to what the request allows: always terminated, never inside a UTF-8
+// character, so a host's buffer sized by the interface is never overrun.
+struct TextAnswer {
+    char scratch[256] = {};  // answers write at most 64 bytes
+    void deliver(void* ptr, Int32 opcode) const {
+        const size_t limit = size_t(textBytes(opcode));
+        if (!ptr || limit == 0) return;
+        const size_t kept = cutAtCharacter(scratch, std::min(strnlen(scratch, sizeof scratch - 1), limit - 1));
+        std::memcpy(ptr, scratch, kept);
+        static_cast<char*>(ptr)[kept] = 0;
+    }
+};
+
 }  // namespace
+
+size_t cutAtCharacter(const char* text, size_t bytes) {
+    // Step back over continuation bytes (10xxxxxx) to the start of the
+    // character that would be cut, unless it ends exactly at the cut.
+    size_t end = bytes;
+    while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+    return end;
+}
 
 AEffEditor::AEffEditor(AudioEffect* owner) : effect(owner) {
     if (effect) effect->setEditor(this);
@@ -130,17 +154,18 @@ IntPtr AudioEffect::dispatcher(Int32 opcode, Int32 index, IntPtr value, void* pt
         if (text) setProgramName(text);
         return 0;
     case effGetProgramName:
-        if (text) getProgramName(text);
-        return 0;
     case effGetParamLabel:
-        if (text) getParameterLabel(index, text);
-        return 0;
     case effGetParamDisplay:
-        if (text) getParameterDisplay(index, text);
+    case effGetParamName: {
+        if (!text) return 0;
+        TextAnswer answer;
+        if (opcode == effGetProgramName) getProgramName(answer.scratch);
+        else if (opcode == effGetParamLabel) getParameterLabel(index, answer.scratch);
+        else if (opcode == effGetParamDisplay) getParameterDisplay(index, answer.scratch);
+        else getParameterName(index, answer.scratch);
+        answer.deliver(text, opcode);
         return 0;
-    case effGetParamName:
-        if (text) getParameterName(index, text);
-        return 0;
+    }
     case effSetSampleRate: setSampleRate(opt); return 0;
     case effSetBlockSize: setBlockSize(Int32(value)); return 0;
     case effMainsChanged:
@@ -172,15 +197,28 @@ IntPtr AudioEffectX::dispatcher(Int32 opcode, Int32 index, IntPtr value, void* p
     case effProcessEvents: return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
     case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
     case effString2Parameter: return text ? string2parameter(index, text) : 0;
-    case effGetProgramNameIndexed: return (text && getProgramNameIndexed(Int32(value), index, text)) ? 1 : 0;
+    case effGetProgramNameIndexed: {
+        TextAnswer answer;
+        if (!text || !getProgramNameIndexed(Int32(value), index, answer.scratch)) return 0;
+        answer.deliver(text, opcode);
+        return 1;
+    }
     case effGetInputProperties:
         return (ptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr))) ? 1 : 0;
     case effGetOutputProperties:
         return (ptr && getOutputProperties(index, static_cast<VstPinProperties*>(ptr))) ? 1 : 0;
     case effGetPlugCategory: return getPlugCategory();
-    case effGetEffectName: return (text && getEffectName(text)) ? 1 : 0;
-    case effGetVendorString: return (text && getVendorString(text)) ? 1 : 0;
-    case effGetProductString: return (text && getProductString(text)) ? 1 : 0;
+    case effGetEffectName:
+    case effGetVendorString:
+    case effGetProductString: {
+        if (!text) return 0;
+        TextAnswer answer;
+        bool ok = opcode == effGetEffectName     ? getEffectName(answer.scratch)
+                  : opcode == effGetVendorString ? getVendorString(answer.scratch)
+                                                 : getProductString(answer.scratch);
+        answer.deliver(text, opcode);
+        return ok ? 1 : 0;
+    }
     case effGetVendorVersion: return getVendorVersion();
     case effCanDo: return text ? canDo(text) : 0;
     case effGetTailSize: return getTailSize();

@@ -5,7 +5,13 @@
 
 #include "platform/vst_abi.h"
 
+#include <cstddef>
+
 class AudioEffect;
+
+// The longest start of a terminated text, at most bytes long, that ends on a
+// whole UTF-8 character.
+std::size_t cutAtCharacter(const char* text, std::size_t bytes);
 
 // Editor interface as the host sees it; the plug-in's editor derives from it.
 class AEffEditor {

@@ -184,6 +184,26 @@ constexpr int kMaxEffectNameLen = 32;
 constexpr int kMaxLabelLen = 64;
 constexpr int kMaxShortLabelLen = 8;
 
+// Parameter names and display texts: the interface grants 8 characters, but
+// "-100 dB" style texts lose their meaning there; hosts commonly grant 32 bytes.
+constexpr int kExtendedParamStrBytes = 32;
+
+// Bytes (terminator included) a plug-in may write for a text request; 0 for
+// requests that carry no text back.
+constexpr int textBytes(Int32 opcode) {
+    switch (opcode) {
+    case effGetParamLabel: return kMaxParamStrLen + 1;
+    case effGetParamDisplay:
+    case effGetParamName: return kExtendedParamStrBytes;
+    case effGetProgramName:
+    case effGetProgramNameIndexed: return kMaxProgNameLen + 1;
+    case effGetEffectName: return kMaxEffectNameLen + 1;
+    case effGetVendorString: return kMaxVendorStrLen + 1;
+    case effGetProductString: return kMaxProductStrLen + 1;
+    default: return 0;
+    }
+}
+
 constexpr Int32 kPlugCategSynth = 2;
 
 // Events.

@@ -1,30 +1,42 @@
 #include "plugin/vst_program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "files/cu_file.h"
 #include "params/pi_base.h"
+#include "platform/audio_effect.h"
 #include "score/sequencer.h"
 
 namespace {
 
+// The stored bits as they are; each field's reader decides what a value
+// that is no number becomes.
 float readFloatLE(const uint8_t* p) {
     uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     float v;
     std::memcpy(&v, &bits, 4);
-    return std::isfinite(v) ? v : 0.0f;  // a garbled value must not poison the engine
+    return v;
 }
+
+// Mixer and master values are 0..127 raw; anything else in a chunk is
+// taken as the nearest such value.
+float keptStripValue(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 127.0f) : 0.0f; }
 
 uint8_t byteOf(float v) {
     float b = v * 127 + 0.5f;
     return (b > 0 && b < 256) ? uint8_t(b) : (b >= 256 ? 255 : 0);
 }
 
+// Names are stored zero-padded: what follows the terminator is no part of
+// the name.
 void copyName(char* out, const uint8_t* in) {
     std::memcpy(out, in, kNameLen);
     out[kNameLen - 1] = 0;
+    size_t length = std::strlen(out);
+    std::memset(out + length, 0, size_t(kNameLen) - length);
 }
 
 }  // namespace
@@ -32,8 +44,9 @@ void copyName(char* out, const uint8_t* in) {
 CVSTProgram::CVSTProgram() {
     for (int k = 0; k < kPrograms; ++k) {
         initValues(programs[k]);
-        std::snprintf(names[k], kNameLen, "Preset %0d", k + 1);
-        rebuildListText(k);
+        char name[kNameLen];
+        std::snprintf(name, sizeof name, "Preset %0d", k + 1);
+        setName(k, name);
     }
     for (int p = 0; p < kParts; ++p) {
         partProgram[p] = -1;
@@ -41,9 +54,7 @@ CVSTProgram::CVSTProgram() {
         mixer[p][2] = 100;
         mixer[p][3] = 64;
         mixer[p][4] = float(p);
-        mixer[p][15] = float(p);
     }
-    mixer[0][10] = 1;
     std::memset(master, 0, sizeof master);
     master[2] = 127;
     master[3] = 64;
@@ -57,7 +68,7 @@ void CVSTProgram::attach(CSequencer* s, CPIBase* p) {
 
 void CVSTProgram::initValues(float* values) {
     const ParamDescriptor* d = voiceDescriptors();
-    for (int i = 0; i < kVoiceEntries; ++i) values[i] = d[i].programDefault;
+    for (int i = 0; i < kVoiceEntries; ++i) values[i] = CPIBase::keptVoiceValue(i, d[i].programDefault);
 }
 
 void CVSTProgram::selectPart(int part) {
@@ -72,9 +83,24 @@ int CVSTProgram::effectiveProgram(int part) const {
     return (n >= 0 && n < kPrograms) ? n : 0;
 }
 
+float CVSTProgram::mixerValue(int part, int entry) const {
+    if (part < 0 || part >= kParts || entry < 0 || entry >= kMixerEntries) return 0;
+    // A part without a program yet is stored with the program it gets when
+    // the bank is loaded again: the one of its own number.
+    const int program = partProgram[part] >= 0 ? partProgram[part] : part;
+    switch (entry) {
+    case 0: return programs[program][64];
+    case 10: return programs[program][63];
+    case 15: return float(program);
+    default: return mixer[part][entry];
+    }
+}
+
 void CVSTProgram::setName(int program, const char* name) {
     if (program < 0 || program >= kPrograms || !name) return;
-    std::snprintf(names[program], kNameLen, "%s", name);
+    size_t length = cutAtCharacter(name, strnlen(name, kNameLen - 1));
+    std::memset(names[program], 0, kNameLen);
+    std::memcpy(names[program], name, length);
     rebuildListText(program);
 }
 
@@ -141,7 +167,7 @@ const std::vector<uint8_t>& CVSTProgram::buildBankChunk() {
     for (char c : project) f.writeByte(uint8_t(c));
     for (int k = 0; k < kPrograms; ++k) writeProgram(f, k);
     for (int p = 0; p < kParts; ++p)
-        for (float v : mixer[p]) f.writeFloat(v);
+        for (int e = 0; e < kMixerEntries; ++e) f.writeFloat(mixerValue(p, e));
     for (float v : master) f.writeFloat(v);
     if (parameters)
         for (const CPhoneme& m : parameters->phonemes) m.writeRecord(f);
@@ -152,8 +178,9 @@ const std::vector<uint8_t>& CVSTProgram::buildBankChunk() {
 
 void CVSTProgram::readProgram(const uint8_t* data, float* values, char* name) {
     copyName(name, data);
-    for (int e = 0; e < 128; ++e) values[e] = readFloatLE(data + kNameLen + 4 * e);
-    for (int e = 128; e < kVoiceEntries; ++e) values[e] = float(data[kNameLen + 512 + (e - 128)]) / 127;
+    for (int e = 0; e < 128; ++e) values[e] = CPIBase::keptVoiceValue(e, readFloatLE(data + kNameLen + 4 * e));
+    for (int e = 128; e < kVoiceEntries; ++e)
+        values[e] = CPIBase::keptVoiceValue(e, float(data[kNameLen + 512 + (e - 128)]) / 127);
 }
 
 void CVSTProgram::repairBands(float* values) {
@@ -165,19 +192,26 @@ void CVSTProgram::repairBands(float* values) {
 bool CVSTProgram::readPresetHead(const uint8_t* data, size_t size) {
     if (!data || size < kPresetHead || (data[0] != 1 && data[0] != 4)) return false;
     int version = data[0];
-    int program = effectiveProgram(selectedPart);
-    float* values = programs[program];
-    readProgram(data + 4, values, names[program]);
+    float values[kVoiceEntries];
+    char name[kNameLen];
+    readProgram(data + 4, values, name);
     repairBands(values);
-    if (values[100] < 0.01f)
+    // Version 1 stored no relative formants; later versions store 0 as 0.
+    if (version == 1 && values[100] < 0.01f)
         for (int e = 100; e <= 115; ++e) values[e] = 64;
-    if (version > 1) values[71] = 111;
+    int program = effectiveProgram(selectedPart);
+    std::memcpy(programs[program], values, sizeof values);
+    std::memcpy(names[program], name, kNameLen);
     rebuildListText(program);
     return true;
 }
 
+bool CVSTProgram::isBankHead(const uint8_t* data, size_t size) {
+    return data && size >= kBankHead && data[0] >= 1 && data[0] <= kChunkVersion;
+}
+
 int CVSTProgram::readBankHead(const uint8_t* data, size_t size) {
-    if (!data || size < kBankHead || data[0] < 1 || data[0] > 4) return 0;
+    if (!isBankHead(data, size)) return 0;
     int version = data[0];
     char project[kNameLen];
     copyName(project, data + 4);
@@ -190,11 +224,15 @@ int CVSTProgram::readBankHead(const uint8_t* data, size_t size) {
             for (int e = 100; e <= 115; ++e) values[e] = 64;
             for (int e = 75; e <= 77; ++e) values[e] = 64;
         }
-        if (version > 3) values[71] = 111;
         rebuildListText(k);
     }
-    for (int p = 0; p < kParts; ++p)
-        for (int e = 0; e < kMixerEntries; ++e) mixer[p][e] = readFloatLE(data + 7460 + 64 * size_t(p) + 4 * size_t(e));
-    for (int e = 0; e < kMasterEntries; ++e) master[e] = readFloatLE(data + 7972 + 4 * size_t(e));
+    auto stripValue = [&](size_t offset) { return keptStripValue(readFloatLE(data + offset)); };
+    for (int p = 0; p < kParts; ++p) {
+        for (int e = 0; e < kMixerEntries; ++e) mixer[p][e] = stripValue(7460 + 64 * size_t(p) + 4 * size_t(e));
+        // Entries 0 and 10 are the programs' own values; 15 is the program the part plays.
+        partProgram[p] = std::min(int(mixer[p][15] + 0.1f), kPrograms - 1);
+        mixer[p][0] = mixer[p][10] = mixer[p][15] = 0;
+    }
+    for (int e = 0; e < kMasterEntries; ++e) master[e] = float(int(stripValue(7972 + 4 * size_t(e)) + 0.1f));
     return version;
 }

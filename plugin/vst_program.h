@@ -38,6 +38,10 @@ public:
     // The program whose values the part uses (program 0 while unassigned).
     int effectiveProgram(int part) const;
     float* valuesOfPart(int part) { return programs[effectiveProgram(part)]; }
+    // A mixer strip's raw value. The reverb send (0) and the voice count
+    // (10) are the entries 64 and 63 of the program the part plays, and the
+    // program number (15) is the part's program: derived, never kept twice.
+    float mixerValue(int part, int entry) const;
     void setName(int program, const char* name);
     void rebuildListText(int program);
 
@@ -51,15 +55,17 @@ public:
     // Reads a preset chunk's head into the selected part's program with its
     // repairs; false (nothing changed) for a short head or another version.
     bool readPresetHead(const uint8_t* data, size_t size);
-    // Reads a bank chunk's head (programs, mixer, master); the version is
-    // returned, 0 (nothing changed) for a short head or another version.
+    // Reads a bank chunk's head (programs, mixer, master and which program
+    // each part plays); the version is returned, 0 (nothing changed) for a
+    // short head or another version.
+    static bool isBankHead(const uint8_t* data, size_t size);
     int readBankHead(const uint8_t* data, size_t size);
 
     int partProgram[kParts];  // -1 = not yet assigned
     int selectedPart = 0;
     char names[kPrograms][kNameLen];
     float programs[kPrograms][kVoiceEntries];
-    float mixer[kParts][kMixerEntries];
+    float mixer[kParts][kMixerEntries];  // entries 0, 10 and 15 unused: see mixerValue
     float master[kMasterEntries];
     char listTexts[kPrograms][kNameLen];
     char bankName[128] = "Default";

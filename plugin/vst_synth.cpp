@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "files/cu_file.h"
@@ -85,7 +86,7 @@ CVSTSynth::CVSTSynth(HostCallback host) : AudioEffectX(host, kPrograms, kHostPar
     // The engine must hold the program's values; the plug-in stays muted
     // until the host's first resume.
     outputMuted = true;
-    for (int i = 0; i < kVoiceEntries; ++i) setParameter(i, getParameter(i));
+    parameters.resendProgram(programs.selectedPart, false);
     suspend();
 }
 
@@ -125,13 +126,13 @@ void CVSTSynth::markPartChanged(int part) {
 
 // ---- programs ----
 
+// The engine's voice count of the part follows the program's entry 63.
 void CVSTSynth::checkVoiceCount(int p) {
-    float voices = programs.valuesOfPart(p)[63];
-    if (voices == programs.mixer[p][10]) return;
+    int voices = int(programs.valuesOfPart(p)[63]);
+    if (voices == engine.part[p].voiceCount) return;
     bool wasMuted = outputMuted;
     outputMuted = true;
-    programs.mixer[p][10] = voices;
-    engine.part[p].voiceCount = int(voices);
+    engine.part[p].voiceCount = voices;
     engine.allocate();
     outputMuted = wasMuted;
 }
@@ -145,10 +146,9 @@ void CVSTSynth::setProgram(Int32 program) {
     engine.resetPart(s);
     inSetProgram = true;
     if (!bulkProgramLoad) {
-        for (int i = 0; i < kVoiceEntries; ++i) setParameter(i, getParameter(i));
+        parameters.resendProgram(s, false);
         if (CVSTEditor* e = getVSTEditor()) e->requestRefresh();
     }
-    programs.mixer[s][15] = float(program);
     inSetProgram = false;
     checkVoiceCount(s);
     engine.part[s].busy = 0;
@@ -162,7 +162,6 @@ void CVSTSynth::assignProgramWithEffect(int p, int program) {
     parameters.resendProgram(p);
     if (p == programs.selectedPart)
         if (CVSTEditor* e = getVSTEditor()) e->requestRefresh();
-    programs.mixer[p][15] = float(program);
     checkVoiceCount(p);
     engine.part[p].busy = 0;
 }
@@ -194,17 +193,40 @@ Int32 CVSTSynth::getChunk(void** data, bool isPreset) {
 void CVSTSynth::applyBank() {
     for (int p = 0; p < kParts; ++p) {
         partChanged[p] = true;
-        assignProgramWithEffect(p, std::clamp(int(programs.mixer[p][15] + 0.1f), 0, kPrograms - 1));
+        assignProgramWithEffect(p, programs.effectiveProgram(p));
     }
-    setProgram(std::clamp(int(programs.mixer[programs.selectedPart][15] + 0.1f), 0, kPrograms - 1));
+    setProgram(programs.effectiveProgram(programs.selectedPart));
     parameters.resendMixerAndMaster();
 }
 
-void CVSTSynth::readBankTail(CUFile& f, int version, bool withModels) {
-    if (withModels && version > 3)
-        for (CPhoneme& model : parameters.phonemes)
-            if (!model.readRecord(f)) return;  // a short tail keeps what was read
+bool CVSTSynth::loadBank(const uint8_t* data, size_t size, int modelsVersion, bool withModels) {
+    if (!CVSTProgram::isBankHead(data, size)) return false;
+    const bool models = withModels && modelsVersion > 3;
+    auto tail = [&](CUFile& f) {
+        f.attachMemory(static_cast<const void*>(data + CVSTProgram::kBankHead), size - CVSTProgram::kBankHead);
+        f.version = modelsVersion;
+    };
+    {
+        // Everything behind the head is read into scratch copies first: a
+        // bank with any part damaged is refused whole.
+        CUFile f;
+        tail(f);
+        if (models) {
+            auto model = std::make_unique<CPhoneme>();
+            for (int p = 0; p < kParts; ++p)
+                if (!model->readRecord(f)) return false;
+        }
+        auto song = std::make_unique<CSequencer>(nullptr);
+        if (!song->read(f)) return false;
+    }
+    programs.readBankHead(data, size);
+    CUFile f;
+    tail(f);
+    if (models)
+        for (CPhoneme& model : parameters.phonemes) model.readRecord(f);
     if (sequencer) sequencer->read(f);
+    applyBank();
+    return true;
 }
 
 Int32 CVSTSynth::setChunk(void* data, Int32 size, bool isPreset) {
@@ -219,13 +241,8 @@ Int32 CVSTSynth::setChunk(void* data, Int32 size, bool isPreset) {
             assignProgramWithEffect(s, programs.effectiveProgram(s));
             partChanged[s] = true;
         }
-    } else if (int version = programs.readBankHead(bytes, size_t(size))) {
-        CUFile f;
-        f.attachMemory(static_cast<const void*>(bytes + CVSTProgram::kBankHead), size_t(size) - CVSTProgram::kBankHead);
-        f.version = version;
-        readBankTail(f, version, true);
-        applyBank();
-        ok = true;
+    } else {
+        ok = loadBank(bytes, size_t(size), bytes[0], true);
     }
     outputMuted = wasMuted;
     if (!ok) return 0;
@@ -233,16 +250,18 @@ Int32 CVSTSynth::setChunk(void* data, Int32 size, bool isPreset) {
     return size;
 }
 
+Int32 CVSTSynth::getProgram() { return programs.effectiveProgram(programs.selectedPart); }
+
 void CVSTSynth::setProgramName(const char* name) {
-    programs.setName(curProgram, name);
+    programs.setName(getProgram(), name);
     if (CVSTEditor* e = getVSTEditor()) e->requestRefresh();
 }
 
-void CVSTSynth::getProgramName(char* name) { std::snprintf(name, kNameLen, "%s", programs.names[curProgram]); }
+void CVSTSynth::getProgramName(char* name) { std::snprintf(name, kAnswerBytes, "%s", programs.names[getProgram()]); }
 
 bool CVSTSynth::getProgramNameIndexed(Int32, Int32 index, char* text) {
     if (index < 0 || index >= kPrograms) return false;
-    std::snprintf(text, kNameLen, "%s", programs.names[index]);
+    std::snprintf(text, kAnswerBytes, "%s", programs.names[index]);
     return true;
 }
 
@@ -280,24 +299,27 @@ bool CVSTSynth::hasMidiProgramsChanged(Int32 channel) {
 
 // ---- parameters ----
 
+// The host's parameters are voice entries 0..85; NaN is no value and is
+// refused, anything else is taken as the nearest value of 0..1.
 void CVSTSynth::setParameter(Int32 index, float value) {
-    if (index < 0 || index >= kVoiceEntries) return;
-    parameters.setVoiceValue(programs.selectedPart, index, value, false);
+    if (!isHostParameter(index) || std::isnan(value)) return;
+    parameters.setVoiceValue(programs.selectedPart, index, std::clamp(value, 0.0f, 1.0f), false);
     if (!inSetProgram && !bulkProgramLoad)
         if (CVSTEditor* e = getVSTEditor()) e->valueChanged(programs.selectedPart, kGroupVoice, index);
 }
 
 float CVSTSynth::getParameter(Int32 index) {
-    if (index < 0 || index >= kVoiceEntries) return 0;
+    if (!isHostParameter(index)) return 0;
     return parameters.getVoiceValue(programs.selectedPart, index);
 }
 
 void CVSTSynth::getParameterName(Int32 index, char* text) {
-    std::snprintf(text, kHostTextLen, "%s", parameters.voiceDescriptor(index).name);
+    std::snprintf(text, kAnswerBytes, "%s", isHostParameter(index) ? parameters.voiceDescriptor(index).name : "");
 }
 
 void CVSTSynth::getParameterDisplay(Int32 index, char* text) {
-    std::snprintf(text, kHostTextLen, "%s", parameters.voiceText(programs.selectedPart, index));
+    std::snprintf(text, kAnswerBytes, "%s",
+                  isHostParameter(index) ? parameters.voiceText(programs.selectedPart, index) : "");
 }
 
 // ---- processing ----

@@ -1,6 +1,7 @@
 // The plug-in object: one per instance, owning every subsystem of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -40,6 +41,9 @@ public:
 
     // Programs.
     void setProgram(vst::Int32 program) override;
+    // The selected part's program: a MIDI program change or another
+    // selected part changes it as much as the host's own setProgram.
+    vst::Int32 getProgram() override;
     void setProgramName(const char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(vst::Int32 category, vst::Int32 index, char* text) override;
@@ -60,9 +64,10 @@ public:
     // Applies what a bank head brought: every part's program, the selected
     // part's program, every mixer and master value.
     void applyBank();
-    // Reads the bank tail: phoneme models (when the version has them), then
-    // the score; stops where the bytes end.
-    void readBankTail(CUFile& f, int version, bool withModels);
+    // A whole bank chunk: its head, the eight phoneme models when
+    // modelsVersion is above 3 and withModels is set, and the score; then
+    // applied. A bank damaged anywhere changes nothing and answers false.
+    bool loadBank(const uint8_t* data, size_t size, int modelsVersion, bool withModels);
     void setOutputMuted(bool on) { outputMuted = on; }
 
     // Parameters.
@@ -70,9 +75,11 @@ public:
     float getParameter(vst::Int32 index) override;
     void getParameterName(vst::Int32 index, char* text) override;
     void getParameterDisplay(vst::Int32 index, char* text) override;
-    void getParameterLabel(vst::Int32, char*) override {}  // the host's buffer stays as it is
-    // Text buffers of hosts hold at least this much in practice.
-    static constexpr int kHostTextLen = 24;
+    bool canParameterBeAutomated(vst::Int32 index) override { return isHostParameter(index); }
+    static bool isHostParameter(vst::Int32 index) { return index >= 0 && index < kHostParameters; }
+    // Text answers are written into the dispatcher's scratch buffer, which
+    // holds at least this much; the dispatcher cuts them to the request.
+    static constexpr int kAnswerBytes = 64;
 
     // Processing.
     void processReplacing(float** inputs, float** outputs, vst::Int32 frames) override;

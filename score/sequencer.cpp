@@ -64,8 +64,10 @@ void CSequencer::setTempo(float bpm) {
     recomputeBlockUnits();
 }
 
+// Settings are taken only as a stored song can hold them, so that what a
+// host stores comes back the same.
 void CSequencer::setSwing(float amount) {
-    if (std::isfinite(amount)) swing = amount;
+    if (std::isfinite(amount)) swing = std::clamp(amount, 0.0f, 99.0f);
 }
 
 int CSequencer::quantizeTicks(int value) {
@@ -75,13 +77,15 @@ int CSequencer::quantizeTicks(int value) {
 }
 
 void CSequencer::setQuantizeValue(int value) {
+    if (value < 0 || value >= 18) return;
     quantizeValue = value;
     quantizeGrid = quantizeTicks(value);
 }
 
 void CSequencer::setTimeSignature(int numerator, int denominator) {
     if (numerator >= 1 && numerator <= 32) timeSigNumerator = numerator;
-    if (denominator >= 1 && denominator <= 32) timeSigDenominator = denominator;
+    if (denominator >= 1 && denominator <= 32 && (denominator & (denominator - 1)) == 0)
+        timeSigDenominator = denominator;
 }
 
 bool CSequencer::setLoopStart(int ticks) {
@@ -99,7 +103,7 @@ bool CSequencer::setLoopEnd(int ticks) {
 }
 
 void CSequencer::setLoopRange(int startTicks, int endTicks) {
-    if (startTicks == endTicks) return;
+    if (startTicks < 0 || endTicks <= startTicks) return;
     if (startTicks != loopStart || endTicks != loopEnd) rangeChanged = true;
     loopStart = startTicks;
     loopEnd = endTicks;
@@ -537,7 +541,7 @@ bool CSequencer::readStored(CUFile& f) {
     // The stored rate is the one the song was saved at; the host's rate stays.
     f.readInt();
     float t = f.readFloat();
-    f.readFloat();  // swing: reset on reading
+    float swingRead = f.readFloat();
     for (int i = 0; i < 6; ++i) f.readFloat();
     uint8_t flags[4];
     for (uint8_t& b : flags) b = f.readByte();
@@ -546,8 +550,8 @@ bool CSequencer::readStored(CUFile& f) {
     for (int i = 0; i < 4; ++i) f.readInt();
     if (f.readFailed() || f.status() != CUFile::kStatusReady) return false;
 
-    if (std::isfinite(t) && t >= 10 && t <= 1000) tempo = t;
-    swing = 0;
+    setTempo(t);  // every tempo the sequencer follows; recomputed by read()
+    if (std::isfinite(swingRead)) swing = std::clamp(swingRead, 0.0f, 99.0f);
     loopEnabled = flags[0] != 0;
     hostSync = flags[1] != 0;
     repeat = flags[2] != 0;

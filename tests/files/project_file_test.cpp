@@ -47,7 +47,7 @@ TEST(ProjectFile, SaveAndLoadRestoresTheWholeState) {
     auto a = std::make_unique<CVSTSynth>(quietHost);
     a->getPrograms().setName(1, "Tenor");
     a->getPrograms().mixer[3][2] = 90;
-    a->getPrograms().mixer[3][15] = 1;
+    a->getPrograms().partProgram[3] = 1;
     a->getPrograms().master[8] = 33;
     a->getParameters().setVoiceValue(3, 13, 0.25f, true);  // part 3 plays program 1 after loading
     a->getParameters().phonemes[4].setFormant(10, 1, 1234.0f, 0.5f, 90.0f);

@@ -88,6 +88,27 @@ TEST(VstHost, PlaysAThirdPartyInstrument) {
     host.process(left.data(), right.data(), 512);
 }
 
+// The event block holds a pointer for every event, not the two the record
+// declares (under the sanitizers a third event was an out-of-bounds write).
+TEST(VstHost, SendsLongEventListsWhole) {
+    VstHost host;
+    std::string error;
+    ASSERT_TRUE(host.load(std::getenv("LYRENA_PLUGIN"), error)) << error;
+    host.start(44100, 512);
+    std::vector<float> left(512), right(512);
+    int program = 0;
+    for (int n : {1, 2, 3, 17, 200}) {
+        // Aftertouch on a channel no part listens to, then a program change
+        // for part 0: the program changes only if the last pointer arrived.
+        program = (program + 1) % 8;
+        std::vector<MidiMessage> list(size_t(n), MidiMessage{0, {0xDF, 10, 0}});
+        list.back() = MidiMessage{0, {0xC0, uint8_t(program), 0}};
+        host.sendMidi(list);
+        host.process(left.data(), right.data(), 512);
+        EXPECT_EQ(host.dispatch(effGetProgram), program) << n << " events";
+    }
+}
+
 TEST(VstHost, TimeInfoFollowsTheTransport) {
     VstHost host;
     host.timeInfo.sampleRate = 48000;

@@ -37,7 +37,7 @@ TEST_F(Params, ConversionsIntoEngineUnits) {
     pi.setVoiceValue(0, 63, 1.0f, true);
     EXPECT_EQ(programs.valuesOfPart(0)[63], 16.0f);
     EXPECT_EQ(engine.part[0].voiceCount, 16);
-    EXPECT_EQ(programs.mixer[0][10], 16.0f);
+    EXPECT_EQ(programs.mixerValue(0, 10), 16.0f) << "the mixer shows the program's voices";
 
     setRaw(32, 126);
     EXPECT_EQ(engine.part[0].current[32], 256.0f);

@@ -38,7 +38,7 @@ std::vector<uint8_t> richBank() {
     synth->getParameters().setVoiceValue(0, 12, 0.25f, true);
     p.programs[3][200] = 0.5f;
     p.mixer[4][3] = 20;
-    p.mixer[5][15] = 6;
+    p.partProgram[5] = 6;
     p.master[7] = 90;
     synth->getParameters().phonemes[2].setFormant(0, 0, 777.0f, 0.5f, 60.0f);
     CSQEventList& list = synth->getSequencer()->lists[1];
@@ -114,13 +114,23 @@ TEST(Chunks, OlderVersionsAreRepaired) {
     EXPECT_EQ(values[100], 64.0f);
     EXPECT_EQ(values[115], 64.0f);
     EXPECT_EQ(values[256], 1.0f);
-    EXPECT_EQ(values[71], 5.0f) << "version 1 keeps entry 71";
+    EXPECT_EQ(values[71], 111.0f) << "the phoneme set command rests, whatever the version";
+
+    // Only version 1 lacked the relative formants: a later preset keeps 0.
+    preset[0] = 4;
+    for (int e = 100; e <= 115; ++e) std::memset(&preset[36 + 4 * e], 0, 4);
+    ASSERT_GT(synth->setChunk(preset.data(), Int32(preset.size()), true), 0);
+    for (int e = 100; e <= 115; ++e) EXPECT_EQ(values[e], 0.0f) << e;
 
     preset[0] = 2;
     EXPECT_EQ(synth->setChunk(preset.data(), Int32(preset.size()), true), 0) << "unknown version";
 
     size = synth->getChunk(&data, false);
     std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    // A version-1 bank is the head and the score: no phoneme models.
+    size_t models = 0;
+    for (const CPhoneme& model : synth->getParameters().phonemes) models += model.recordSize();
+    bank.erase(bank.begin() + CVSTProgram::kBankHead, bank.begin() + CVSTProgram::kBankHead + models);
     bank[0] = 1;
     for (int k = 0; k < 8; ++k)
         for (int e : {75, 76, 77, 100}) std::memset(&bank[36 + 928 * k + 32 + 4 * e], 0, 4);
@@ -138,9 +148,16 @@ TEST(Chunks, ShortOrCutChunks) {
     EXPECT_STREQ(synth->getPrograms().names[0], "Mine") << "a short head changes nothing";
     EXPECT_EQ(synth->setChunk(bank.data(), 900, true), 0);
 
-    // A tail cut inside the score: the head and the models apply, the score
-    // keeps the part lists that were read whole.
-    ASSERT_GT(synth->setChunk(bank.data(), Int32(bank.size() - 10), false), 0);
+    // A tail cut inside the models or the score is refused whole.
+    void* data = nullptr;
+    Int32 size = synth->getChunk(&data, false);
+    const std::vector<uint8_t> before(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    for (size_t cut : {size_t(10), size_t(1000), bank.size() - 8036 - 1}) {
+        EXPECT_EQ(synth->setChunk(bank.data(), Int32(bank.size() - cut), false), 0) << cut;
+        size = synth->getChunk(&data, false);
+        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size), before) << cut;
+    }
+    ASSERT_GT(synth->setChunk(bank.data(), Int32(bank.size()), false), 0);
     EXPECT_STREQ(synth->getPrograms().names[2], "Alto warm");
     EXPECT_EQ(synth->getSequencer()->lists[1].noteCount(), 2);
 }

@@ -233,7 +233,7 @@ TEST_F(Transport, LegatoMarkedOnlyBelow768Ticks) {
     }
 }
 
-TEST_F(Transport, StoredFormResetsSwingAndQuantizeTable) {
+TEST_F(Transport, StoredFormKeepsSwingAndQuantizeTable) {
     seq->setSwing(30);
     seq->tempo = 100;
     std::vector<uint8_t> bytes(seq->storedSize());
@@ -245,7 +245,7 @@ TEST_F(Transport, StoredFormResetsSwingAndQuantizeTable) {
     CUFile in;
     in.attachMemory(static_cast<const void*>(bytes.data()), bytes.size());
     ASSERT_TRUE(seq->read(in));
-    EXPECT_EQ(seq->swing, 0.0f);
+    EXPECT_EQ(seq->swing, 30.0f) << "a stored song comes back with its swing";
     EXPECT_EQ(seq->getTempo(), 100.0f);
     EXPECT_EQ(CSequencer::quantizeTicks(0), 61440);
     EXPECT_EQ(CSequencer::quantizeTicks(17), 2880);

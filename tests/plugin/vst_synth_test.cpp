@@ -124,15 +124,17 @@ TEST(VstSynth, Programs) {
     s->getPrograms().selectPart(2);
     dispatch(*s, effSetProgram, 0, 3);
     EXPECT_EQ(s->getPrograms().partProgram[2], 3);
-    EXPECT_EQ(s->getPrograms().mixer[2][15], 3.0f);
+    EXPECT_EQ(s->getPrograms().mixerValue(2, 15), 3.0f);
 
+    // Names keep 31 characters; a host is given what the interface allows.
     char name[64];
     std::string forty(40, 'x');
     dispatch(*s, effSetProgramName, 0, 0, forty.data());
+    EXPECT_EQ(std::string(s->getPrograms().names[3]), std::string(31, 'x'));
     dispatch(*s, effGetProgramName, 0, 0, name);
-    EXPECT_EQ(std::string(name), std::string(31, 'x'));
+    EXPECT_EQ(std::string(name), std::string(24, 'x'));
     EXPECT_EQ(dispatch(*s, effGetProgramNameIndexed, 3, 0, name), 1);
-    EXPECT_EQ(std::string(name), std::string(31, 'x'));
+    EXPECT_EQ(std::string(name), std::string(24, 'x'));
     EXPECT_EQ(dispatch(*s, effGetProgramNameIndexed, 0, 0, name), 1);
     EXPECT_STREQ(name, "Preset 1");
     EXPECT_EQ(dispatch(*s, effGetProgramNameIndexed, 8, 0, name), 0);
@@ -192,7 +194,7 @@ TEST(VstSynth, CanDoPinsAndStrings) {
     char text[64];
     std::strcpy(text, "untouched");
     dispatch(*s, effGetParamLabel, 12, 0, text);
-    EXPECT_STREQ(text, "untouched");
+    EXPECT_STREQ(text, "") << "an empty label, terminated";
     dispatch(*s, effGetParamName, 12, 0, text);
     EXPECT_STREQ(text, "Volume");
     dispatch(*s, effGetParamName, 0, 0, text);
