@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         }
 
         std::unique_ptr<std::uint8_t[]> buffer;
-        std::size_t bytes = host::textBytes(opcode);
+        std::size_t bytes = std::size_t(vst::textBytes(opcode));
         EventList events;
         ERect* rect = nullptr;
         void* chunk = nullptr;

@@ -229,6 +229,30 @@ bool CVSTSynth::loadBank(const uint8_t* data, size_t size, int modelsVersion, bo
     return true;
 }
 
+bool CVSTSynth::loadPreset(const uint8_t* data, size_t size) {
+    // A recalled preset brings back the voice as it was stored: its program
+    // and, where the chunk carries one, the phoneme model it sang with. The
+    // model is read into a scratch copy first, so a damaged one refuses the
+    // whole preset.
+    const bool model = size > CVSTProgram::kPresetHead && data[0] > 3;
+    CUFile f;
+    if (model) {
+        f.attachMemory(static_cast<const void*>(data + CVSTProgram::kPresetHead), size - CVSTProgram::kPresetHead);
+        f.version = data[0];
+        if (!std::make_unique<CPhoneme>()->readRecord(f)) return false;
+    }
+    if (!programs.readPresetHead(data, size)) return false;
+    int s = programs.selectedPart;
+    if (model) {
+        f.attachMemory(static_cast<const void*>(data + CVSTProgram::kPresetHead), size - CVSTProgram::kPresetHead);
+        f.version = data[0];
+        parameters.phonemes[s].readRecord(f);
+    }
+    assignProgramWithEffect(s, programs.effectiveProgram(s));
+    partChanged[s] = true;
+    return true;
+}
+
 Int32 CVSTSynth::setChunk(void* data, Int32 size, bool isPreset) {
     if (!data || size <= 0) return 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -236,11 +260,7 @@ Int32 CVSTSynth::setChunk(void* data, Int32 size, bool isPreset) {
     outputMuted = true;  // the audio thread renders silence while parts change
     bool ok = false;
     if (isPreset) {
-        if ((ok = programs.readPresetHead(bytes, size_t(size)))) {
-            int s = programs.selectedPart;
-            assignProgramWithEffect(s, programs.effectiveProgram(s));
-            partChanged[s] = true;
-        }
+        ok = loadPreset(bytes, size_t(size));
     } else {
         ok = loadBank(bytes, size_t(size), bytes[0], true);
     }

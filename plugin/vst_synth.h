@@ -68,6 +68,9 @@ public:
     // modelsVersion is above 3 and withModels is set, and the score; then
     // applied. A bank damaged anywhere changes nothing and answers false.
     bool loadBank(const uint8_t* data, size_t size, int modelsVersion, bool withModels);
+    // A preset chunk: the selected part's program and, when the chunk holds
+    // one, its phoneme model; refused whole when any of it does not read.
+    bool loadPreset(const uint8_t* data, size_t size);
     void setOutputMuted(bool on) { outputMuted = on; }
 
     // Parameters.

@@ -131,6 +131,10 @@ private:
     std::unique_ptr<VstHost> host;
     AEffect* effect = nullptr;
     float rate = 44100;
+    // The last rate the plug-in renders at (8..384 kHz; it stays silent at
+    // others and keeps the last one it took). A stored song notes the rate
+    // it was saved at, so a bank taken at another rate differs in that word.
+    float runningRate = 44100;
     int blockSize = 512;
     long action = 0;
     bool failed = false;
@@ -142,6 +146,7 @@ private:
     };
     std::map<std::string, Failure> failures;
     std::vector<Bytes> kept[2];  // chunks taken earlier: bank, preset
+    std::vector<float> keptRate[2];  // the running rate each was taken at
     long frames = 0;
 };
 
@@ -164,6 +169,15 @@ std::string difference(const Bytes& a, const Bytes& b) {
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
     return format("%zu bytes became %zu, first difference at byte %zu (%d became %d)", a.size(), b.size(), i,
                   i < a.size() ? a[i] : -1, i < b.size() ? b[i] : -1);
+}
+
+// True when a and b differ only within 4 bytes in a row: the rate word of a
+// song taken at another sample rate.
+bool differInOneWord(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size()) return false;
+    auto first = std::mismatch(a.begin(), a.end(), b.begin());
+    auto last = std::mismatch(a.rbegin(), a.rend(), b.rbegin());
+    return first.first == a.end() || (a.rend() - last.first) - (first.first - a.begin()) <= 4;
 }
 
 void Soak::note(const std::string& what) {
@@ -230,10 +244,15 @@ IntPtr Soak::setChunk(const Bytes& bytes, bool preset) {
 
 void Soak::keep(const Bytes& bytes, bool preset) {
     std::vector<Bytes>& list = kept[preset];
-    if (list.size() < kKeptChunks)
+    std::vector<float>& rates = keptRate[preset];
+    if (list.size() < kKeptChunks) {
         list.push_back(bytes);
-    else
-        list[below(kKeptChunks)] = bytes;
+        rates.push_back(runningRate);
+    } else {
+        std::uint32_t i = below(kKeptChunks);
+        list[i] = bytes;
+        rates[i] = runningRate;
+    }
 }
 
 // ---- actions ----
@@ -246,7 +265,7 @@ void Soak::request() {
     IntPtr value = chance(0.7) ? between(-3, 130) : IntPtr(Int32(rng()));
     float opt = anyFloat();
 
-    std::size_t bytes = host::textBytes(opcode);
+    std::size_t bytes = std::size_t(vst::textBytes(opcode));
     std::unique_ptr<std::uint8_t[]> buffer;
     void* ptr = nullptr;
     void* pointee = nullptr;  // effGetChunk, effEditGetRect
@@ -405,6 +424,7 @@ void Soak::sampleRate() {
     note(format("sample rate %g, block size %d%s", double(rate), blockSize, suspend ? " (suspended)" : ""));
     if (suspend) host->dispatch(effMainsChanged, 0, 0);
     host->dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+    if (rate >= 8000 && rate <= 384000) runningRate = float(int(rate));
     host->dispatch(effSetBlockSize, 0, blockSize);
     host->timeInfo.sampleRate = rate;
     if (suspend) host->dispatch(effMainsChanged, 0, 1);
@@ -481,11 +501,15 @@ void Soak::damagedChunk() {
 void Soak::givenBack() {
     bool preset = chance(0.5);
     if (kept[preset].empty()) return chunkRoundTrip();
-    const Bytes& old = kept[preset][below(std::uint32_t(kept[preset].size()))];
-    note(format("%s chunk of %zu bytes taken earlier given back", kindName(preset), old.size()));
+    std::uint32_t which = below(std::uint32_t(kept[preset].size()));
+    const Bytes& old = kept[preset][which];
+    bool otherRate = keptRate[preset][which] != runningRate;
+    note(format("%s chunk of %zu bytes taken earlier given back%s", kindName(preset), old.size(),
+                otherRate ? " (taken at another rate)" : ""));
     if (!check(setChunk(old, preset) != 0, "own chunk refused", format("an earlier %s chunk", kindName(preset)))) return;
     Bytes now = chunk(preset);
-    check(now == old, "restore", format("an earlier %s chunk: %s", kindName(preset), difference(old, now).c_str()));
+    check(now == old || (otherRate && differInOneWord(old, now)), "restore",
+          format("an earlier %s chunk: %s", kindName(preset), difference(old, now).c_str()));
     process(anyFrames());
 }
 
@@ -493,6 +517,7 @@ void Soak::reload() {
     Bytes bank = chunk(false);
     note(format("reload with the bank of %zu bytes", bank.size()));
     host.reset();
+    rate = runningRate;  // a host reopens the session at the rate it runs at
     std::string error;
     if (!start(error)) {
         check(false, "reload", error);
