@@ -4,6 +4,7 @@
 // All delay lines are members: nothing is allocated after construction.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 class CTLParameter;
@@ -68,6 +69,9 @@ public:
     void update(const float* current, const CXEffectClock& clock);
     // Works in place on the part's sample pair.
     void process(float& left, float& right) {
+        // A sample that is not a number enters as silence.
+        if (!std::isfinite(left)) left = 0;
+        if (!std::isfinite(right)) right = 0;
         if (distortionOn) distortion(left, right);
         if (delayOn) delay(left, right);
         if (modulationOn) modulation.process(left, right);
@@ -127,6 +131,8 @@ public:
     static constexpr int kAllpassLine = 4096;
     static constexpr int kLines = 6;
     static constexpr int kAllpasses = 6;
+    // Rates the lengths are computed for (others are held here).
+    static constexpr int kMinRate = 8000, kMaxRate = 384000;
 
     // Lengths, gains and damping from the settings at a sample rate. The
     // lines keep their contents.

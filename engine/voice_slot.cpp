@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/numeric.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
 
 // Blocks of a transition of `seconds`.
-int blocksOf(float seconds, float blockMs) { return int(seconds * 1000.0f / blockMs); }
+int blocksOf(float seconds, float blockMs) { return numeric::toInt<int>(seconds * 1000.0f / blockMs, 0); }
 
 void startRamp(CXRamp& r, float target, int n) {
     r.start = r.current;
@@ -99,12 +101,12 @@ void CXVoiceSlot::setSourceEnvelope(int mode, const float* v, float blockMs, int
     fadeIncrement = kPi / (float(rate) * decayTime);
     levelB = envelope;
     levelA = v[0];
-    hold = int(float(rate) * std::max(sustain, 0.0f));
+    hold = numeric::toInt<int>(float(rate) * std::max(sustain, 0.0f), 0);
     envelope = levelA;
 }
 
 void CXVoiceSlot::fadeOut(float blockMs) {
-    int n = std::max(1, int(80.0f / blockMs));
+    int n = numeric::toInt<int>(80.0f / blockMs, 1, std::numeric_limits<int>::max(), 1);
     startRamp(amplitude, 0.0f, n);
     falling = 1;
 }
