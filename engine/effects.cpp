@@ -45,8 +45,8 @@ constexpr float kMaxFeedback = 0.995f;
 constexpr float kMaxLevel = 2;
 constexpr float kMaxDrive = 64;
 
-// A sample that is not a number enters the effects as silence.
-inline float sane(float x) { return std::isfinite(x) ? x : 0.0f; }
+// A sample that is not a number (or past any sound) enters as silence.
+inline float sane(float x) { return numeric::sample(x); }
 
 // Blocks the master chorus keeps running after its bus fell silent (its
 // longest delay with feedback has died away by then).
@@ -328,6 +328,7 @@ void CXReverb::rebuild(const CXReverbSettings& s, int rate) {
 }
 
 void CXReverb::process(const float* bus, float* out, int frames, float level) {
+    level = numeric::clampOr(level, 0.0f, kMaxLevel, 0.0f);
     const float g = dampG, h = 1 - dampG;
     for (int f = 0; f < frames; ++f) {
         const int i = index;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "support/numeric.h"
+
 class CTLParameter;
 class CTLLFOWaves;
 class CTLShapes;
@@ -21,7 +23,10 @@ struct CXEffectClock {
 // A coefficient that glides linearly to its target over one engine block.
 struct CXRamped {
     float value = 0, step = 0;
-    void to(float target, float perSample) { step = (target - value) * perSample; }
+    void to(float target, float perSample) {
+        if (!std::isfinite(value)) value = numeric::finiteOr(target);  // lost values start again at the target
+        step = (target - value) * perSample;
+    }
     float next() { return value += step; }
 };
 
@@ -69,9 +74,9 @@ public:
     void update(const float* current, const CXEffectClock& clock);
     // Works in place on the part's sample pair.
     void process(float& left, float& right) {
-        // A sample that is not a number enters as silence.
-        if (!std::isfinite(left)) left = 0;
-        if (!std::isfinite(right)) right = 0;
+        // A sample that is not a number (or past any sound) enters as silence.
+        left = numeric::sample(left);
+        right = numeric::sample(right);
         if (distortionOn) distortion(left, right);
         if (delayOn) delay(left, right);
         if (modulationOn) modulation.process(left, right);

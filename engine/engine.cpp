@@ -283,11 +283,12 @@ void CEngine::updateEqualiser(int p) {
 }
 
 namespace {
-// One smoothing step; a value that went non-finite (a target of 1e38 or a
-// NaN once set) jumps back to its target instead of staying lost.
+// One smoothing step; a value that went non-finite or past any legal value
+// (a NaN or 1e30 once set) jumps back to its target instead of staying lost
+// or taking a thousand blocks to come back.
 inline void smooth(float& value, float target, float a) {
     value += (target - value) * a;
-    if (!std::isfinite(value)) value = target;
+    if (numeric::runaway(value)) value = target;
 }
 }  // namespace
 

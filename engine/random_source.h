@@ -43,6 +43,8 @@ public:
     double gain = 0, c1 = 0, c2 = 0;
     double rate = 44100;
     double limit = 1e8;  // largest output kept: 1e8 times the output scale
+    // Output scales are held to this (the oscillator's jitter uses 1.6e6).
+    static constexpr double kMaxScale = 1e7;
 
 private:
     double w1 = 0, w2 = 0, y1 = 0, y2 = 0;

@@ -61,7 +61,10 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
 
     v.advanceFormantRamps();
     v.advanceAmplitudeRamp(spectral);
+    // Smoothed values that went non-finite jump to their targets.
     v.velocityGain += (v.velocityGainTarget - v.velocityGain) * 0.33f;
+    if (!std::isfinite(v.velocityGain)) v.velocityGain = numeric::finiteOr(v.velocityGainTarget, 1);
+    if (!std::isfinite(v.noiseLevel)) v.noiseLevel = 0;
     v.modulation.modWheel = c[23];
     v.modulation.pressure = pt.pressure;
     v.modulation.velocityGain = v.velocityGain;
@@ -85,6 +88,7 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
         for (int i = 0; i < 3; ++i) {
             v.humanPhase[i] += speed[i] * b;
             v.humanPhase[i] -= kTwoPi * std::floor(v.humanPhase[i] / kTwoPi);
+            if (!std::isfinite(v.humanPhase[i])) v.humanPhase[i] = 0;
         }
         drift = 3 * (0.0003f * std::sin(v.humanPhase[0]) + 0.0005f * std::sin(v.humanPhase[1]) +
                      0.0007f * std::sin(v.humanPhase[2]));
@@ -114,6 +118,7 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
     float u = modulationSource(numeric::toInt<int>(c[26], 0), v.modulation);
     float b = m > 0 ? bright - m * bright * u : bright - m * u * (1 - bright);
     v.brightness += (b - v.brightness) * 0.5f;
+    if (!std::isfinite(v.brightness)) v.brightness = numeric::finiteOr(b);
 
     // Levels.
     const CTLParameter& t = e.curves;

@@ -60,6 +60,10 @@ inline float clampOr(float x, float lo, float hi, float fallback) {
 // below the float limit that a sum of a few such values stays finite.
 constexpr float kRunaway = 1e8f;
 
+// An input sample as a processor takes it: one past kRunaway (or not a
+// number) is silence.
+inline float sample(float x) { return std::fabs(x) <= kRunaway ? x : 0.0f; }
+
 // Whether a state value has run away (past kRunaway, infinite or NaN).
 inline bool runaway(float x) { return !(std::fabs(x) <= kRunaway); }
 inline bool runaway(double x) { return !(std::fabs(x) <= double(kRunaway)); }
