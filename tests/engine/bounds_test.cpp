@@ -229,10 +229,7 @@ Row randomSource() {
                                    p->setRate(s[3]);
                                    p->setup(0, s[0], s[1], s[2]);
                                },
-                               [p](float* x) {
-                                   // Judged against its own scale: 1e8 times the output scale.
-                                   mono(x, [p](float) { return float(p->next() / std::fmax(1.0, p->limit / 1e8)); });
-                               },
+                               [p](float* x) { mono(x, [p](float) { return float(p->next()); }); },
                                r};
             }};
 }

@@ -30,9 +30,10 @@ IntPtr timedHost(AEffect*, Int32 opcode, Int32, IntPtr, void*, float) {
     return 0;
 }
 
-// A bank saved by the plug-in: part 1 sings a held note (the vowel AA)
-// from the first beat for eight beats, following the host's transport, on
-// the given voice model with `voices` voice slots (a choir of that many).
+// A bank saved by the plug-in: part 1 sings eight notes of a beat each (the
+// vowel AA), following the host's transport, on the given voice model with
+// `voices` voice slots (a choir of that many): the notes take the slots in
+// turn, and once the part sounds every slot of it renders.
 std::vector<uint8_t> savedBank(int model, int voices) {
     auto synth = std::make_unique<CVSTSynth>(timedHost);
     synth->setParameter(78, float(model) / 127);   // Voice model (1: Time)
@@ -40,10 +41,13 @@ std::vector<uint8_t> savedBank(int model, int voices) {
     CSequencer& seq = *synth->getSequencer();
     seq.setOptions(true, false, false);
     seq.loopEnabled = false;
-    CSQEvent* note = seq.lists[0].append(true, 0, 57, 100);
-    seq.lists[0].append(false, 8 * 15360, 57, 0);
-    note->phonemes[0] = 0;
-    note->setLyric("ah");
+    for (int k = 0; k < 8; ++k) {
+        const int key = 57 + 2 * (k % 4);
+        CSQEvent* note = seq.lists[0].append(true, float(k * 15360), key, 100);
+        seq.lists[0].append(false, float(k * 15360 + 15000), key, 0);
+        note->phonemes[0] = 0;
+        note->setLyric("ah");
+    }
     void* data = nullptr;
     Int32 size = synth->getChunk(&data, false);
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -64,6 +68,24 @@ struct Player {
         synth->setSampleRate(rate);
         EXPECT_EQ(synth->setChunk(bank.data(), Int32(bank.size()), false), Int32(bank.size()));
         synth->resume();
+    }
+    // Keys pressed together (a chord takes one voice slot per key).
+    void keys(const std::vector<int>& list) {
+        std::vector<VstMidiEvent> ev(list.size());
+        std::vector<uintptr_t> block(2 + list.size());
+        auto* e = reinterpret_cast<VstEvents*>(block.data());
+        e->numEvents = Int32(list.size());
+        VstEvent** pointers = e->events;  // the list runs past the header's two entries
+        for (size_t i = 0; i < list.size(); ++i) {
+            ev[i] = VstMidiEvent{};
+            ev[i].type = kVstMidiType;
+            ev[i].byteSize = sizeof(VstMidiEvent);
+            ev[i].midiData[0] = char(0x90);
+            ev[i].midiData[1] = char(list[i]);
+            ev[i].midiData[2] = char(100);
+            pointers[i] = reinterpret_cast<VstEvent*>(&ev[i]);
+        }
+        synth->processEvents(e);
     }
     // Renders blocks of 512 frames; fails on the first sample that is not
     // finite or beyond the output stage's range. Returns the peak.
@@ -95,12 +117,16 @@ TEST(HostileHost, TimeModelBankWithSeveralVoicesRendersFiniteAtEveryRate) {
             ASSERT_EQ(p.synth->getEngine().part[0].voiceModel(), 1);
             ASSERT_EQ(p.synth->getEngine().part[0].voiceCount, voices);
             const std::string what = std::to_string(voices) + " voices at " + std::to_string(int(rate)) + " Hz";
-            // Three seconds of the note: the runaway glide overflowed within
-            // some 23 engine blocks. One voice sings (the Time model's level
-            // falls with the rate: some 3e-5 at 384 kHz); with several, the
-            // note sounds on another slot than the one the phoneme targets
-            // reach, so only finiteness is asked of them.
-            const int blocks = int(3 * rate / 512);
+            // The eight notes: the runaway glide overflowed within some 23
+            // engine blocks of every slot rendering. It sings (the Time
+            // model's level falls with the rate: some 3e-5 at 384 kHz).
+            const int blocks = int(4.5f * rate / 512);
+            // With the transport stopped, a chord of keys steps through the
+            // song, one voice slot per key.
+            hostTime.flags = kVstTempoValid;
+            p.keys({57, 61, 64, 69, 72});
+            // Several voices stay silent: the keys take other slots than the
+            // one the phoneme targets reach (only finiteness is asked).
             const float peak = p.play(blocks, what);
             if (voices == 1) EXPECT_GT(peak, 1e-6f) << what << ": it sings";
         }
