@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -158,6 +159,25 @@ TEST(HostileHost, HostTemposAreHeldToWhatTheEffectsFollow) {
     }
 }
 
+// The diagnostic log of a fresh folder, set as the installation folder
+// while a test looks at what is written: other tests running beside it
+// write the shared one.
+struct OwnLog {
+    char saved[sizeof globalData().installFolder];
+    std::string folder;
+    OwnLog() {
+        std::memcpy(saved, globalData().installFolder, sizeof saved);
+        char pattern[] = "/tmp/lyrena_log_XXXXXX";
+        folder = std::string(mkdtemp(pattern)) + "/";
+        std::snprintf(globalData().installFolder, sizeof saved, "%s", folder.c_str());
+    }
+    ~OwnLog() {
+        std::remove((folder + "Debug.txt").c_str());
+        std::remove(folder.c_str());
+        std::memcpy(globalData().installFolder, saved, sizeof saved);
+    }
+};
+
 std::string debugLog() {
     std::string path = std::string(globalData().installFolder) + "Debug.txt";
     std::string text;
@@ -176,13 +196,13 @@ TEST(HostileHost, SampleRatesOutsideTheRangeSilenceThePluginWithOneLogLine) {
     for (float rate : {1.0f, 7999.0f, 384001.0f, 1e7f, nan, 0.0f, -44100.0f}) {
         Player p(44100, bank);
         ASSERT_GT(p.play(20, "at 44.1 kHz"), 1e-4f);
-        const size_t before = debugLog().size();
+        OwnLog log;
         p.synth->setSampleRate(rate);
         p.synth->setSampleRate(rate);  // said once
         const std::string what = "rate " + std::to_string(rate);
         EXPECT_EQ(p.play(20, what), 0.0f) << what;
         EXPECT_EQ(globalData().sampleRate, 44100) << what;
-        const std::string added = debugLog().substr(before);
+        const std::string added = debugLog();
         EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << what << ": " << added;
         EXPECT_NE(added.find("8000..384000"), std::string::npos) << added;
         // A rate inside the range sings again.
