@@ -55,13 +55,11 @@ bool CBiQuad::settle() {
     return true;
 }
 
-bool CBiQuad::recover(float* x, int frames, int stride) {
-    if (!numeric::runaway(y1) && !numeric::runaway(y2) && !numeric::runaway(x1) && !numeric::runaway(x2)) return false;
+void CBiQuad::restart(float* x, int frames, int stride) {
     // A memory that ran away (or an input that was no number) starts again
     // from silence, and so does the block it spoilt.
     clear();
     for (int n = 0; n < frames; ++n) x[n * stride] = 0;
-    return true;
 }
 
 void CBiQuad::processBlock(float* x, int frames, int stride) {

@@ -86,9 +86,7 @@ float CXModulationEffect::read(int n, float t) const {
 }
 
 void CXModulationEffect::process(float& left, float& right) {
-    left = sane(left);
-    right = sane(right);
-    const float dryLeft = left, dryRight = right;
+    // The callers take inputs that are no number as silence.
     for (CXRamped& d : delayTime) d.next();
     float fb = feedback.next();
     if (type == kPhaser) {
@@ -120,10 +118,9 @@ void CXModulationEffect::process(float& left, float& right) {
     }
     write = (write + 1) & (kLine - 1);
     // Memories that ran away start again from silence.
-    if (numeric::runaway(left) || numeric::runaway(right)) {
+    if (numeric::runaway(left) || numeric::runaway(right)) [[unlikely]] {
         clear();
-        left = dryLeft;
-        right = dryRight;
+        left = right = 0;
     }
 }
 
