@@ -378,6 +378,9 @@ CXFormantTarget vowel() {
     return t;
 }
 
+// The output stage's saturator ends flat at 1 (within float rounding).
+constexpr float kOutputLimit = 1.0001f;
+
 // Part 0 sings on the Spectral model with every insert effect, part 1 a
 // three-note chord on the Time model over three voice slots, both into the
 // reverb and the master chorus.
@@ -432,7 +435,7 @@ struct WholeEngine {
         for (int b = 0; b < blocks; ++b) {
             e->renderBlock(out);
             for (float x : out) {
-                if (!(std::fabs(x) <= 1.0f)) {
+                if (!(std::fabs(x) <= kOutputLimit)) {
                     ADD_FAILURE() << what << ": sample " << x << " in block " << b;
                     return peak;
                 }
@@ -525,8 +528,9 @@ float absurdAndBack(float v, bool levelOnly, bool absurd) {
     w.sing(2, 1, 61);
     w.sing(3, 1, 64);
     // Long enough for the reverb (0.8 s) to forget a tail at 1e6 times the
-    // sound and for the smoothed values to glide back.
-    return w.render(600, what + ", back");
+    // sound and for the smoothed values to glide back (every value at 1e6,
+    // under the runaway bound, glides back from there: some 5 s).
+    return w.render(1200, what + ", back");
 }
 
 TEST(WholeEngineBounds, EveryValueAbsurdAndBackRecovers) {
@@ -536,7 +540,7 @@ TEST(WholeEngineBounds, EveryValueAbsurdAndBackRecovers) {
         float v;
         bool levelOnly;
     } cases[] = {{kNaN, false}, {kInf, false}, {-kInf, false}, {1e30f, false}, {-1e30f, false},
-                 {kNaN, true},  {kInf, true},  {1e30f, true},  {1e6f, true}};
+                 {1e6f, false}, {1e4f, false}, {kNaN, true},  {kInf, true},  {1e30f, true},  {1e6f, true}};
     for (auto [v, levelOnly] : cases) {
         const float after = absurdAndBack(v, levelOnly, true);
         const std::string what = "every value " + std::to_string(v) + (levelOnly ? " (levels)" : "");

@@ -99,7 +99,7 @@ struct Player {
             hostTime.ppqPos += 512.0 / rate * 2;  // the song moves on at 120 BPM
             for (int i = 0; i < 512; ++i)
                 for (float x : {left[size_t(i)], right[size_t(i)]}) {
-                    if (!(std::fabs(x) <= 1.0f)) {
+                    if (!(std::fabs(x) <= 1.0001f)) {  // the saturator's flat ends, within rounding
                         ADD_FAILURE() << what << ": sample " << x << " in block " << b;
                         return peak;
                     }
