@@ -2,8 +2,13 @@
 
 #include <cmath>
 
+#include "support/numeric.h"
+
 void CBiQuad::setCoefficients(int type, float gainDb, float hz, float rate, float octaves) {
     if (!(rate > 0) || !std::isfinite(gainDb) || !std::isfinite(hz) || !std::isfinite(octaves)) return;
+    // Past the legal +-40 dB and a few octaves a band only overflows.
+    gainDb = std::fmin(std::fmax(gainDb, -kMaxGainDb), kMaxGainDb);
+    octaves = std::fmin(octaves, kMaxOctaves);
     // A band at or above the Nyquist frequency has no meaning; keep it below.
     double f = hz < 1 ? 1 : hz;
     if (f > 0.45 * rate) f = 0.45 * rate;
@@ -50,9 +55,17 @@ bool CBiQuad::settle() {
     return true;
 }
 
+void CBiQuad::restart(float* x, int frames, int stride) {
+    // A memory that ran away (or an input that was no number) starts again
+    // from silence, and so does the block it spoilt.
+    clear();
+    for (int n = 0; n < frames; ++n) x[n * stride] = 0;
+}
+
 void CBiQuad::processBlock(float* x, int frames, int stride) {
     if (!settle()) {
         for (int n = 0; n < frames; ++n) x[n * stride] = process(x[n * stride]);
+        recover(x, frames, stride);
         return;
     }
     const float b0 = current[0], b1 = current[1], b2 = current[2], a1 = current[3], a2 = current[4];
@@ -62,6 +75,7 @@ void CBiQuad::processBlock(float* x, int frames, int stride) {
             x2 = y2 = x[(frames - 2) * stride];
             x1 = y1 = x[(frames - 1) * stride];
         }
+        recover(x, frames, stride);
         return;
     }
     float p1 = x1, p2 = x2, q1 = y1, q2 = y2;
@@ -78,6 +92,7 @@ void CBiQuad::processBlock(float* x, int frames, int stride) {
     x2 = p2;
     y1 = q1;
     y2 = q2;
+    recover(x, frames, stride);
 }
 
 void CBiQuad::processStereo(CBiQuad& left, CBiQuad& right, float* x, int frames) {
@@ -108,4 +123,6 @@ void CBiQuad::processStereo(CBiQuad& left, CBiQuad& right, float* x, int frames)
     }
     left.x1 = p1, left.x2 = p2, left.y1 = q1, left.y2 = q2;
     right.x1 = r1, right.x2 = r2, right.y1 = s1, right.y2 = s2;
+    left.recover(x, frames, 2);
+    right.recover(x + 1, frames, 2);
 }

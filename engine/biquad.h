@@ -3,9 +3,13 @@
 // changes never click.
 #pragma once
 
+#include "support/numeric.h"
+
 class CBiQuad {
 public:
     enum { kPeaking = 4, kLowShelf = 5, kHighShelf = 6 };
+    // Settings are held to these (the legal range is +-40 dB).
+    static constexpr float kMaxGainDb = 48, kMaxOctaves = 8;
 
     // Gain in dB, frequency in Hz, bandwidth in octaves (peaking only).
     void setCoefficients(int type, float gainDb, float hz, float rate, float octaves);
@@ -38,5 +42,12 @@ public:
 
 private:
     bool settle();
+    // Clears a filter whose memory ran away and silences the block (kept
+    // out of line: the check runs once per block, the repair almost never).
+    void recover(float* x, int frames, int stride) {
+        if (numeric::runaway(y1) || numeric::runaway(y2) || numeric::runaway(x1) || numeric::runaway(x2))
+            restart(x, frames, stride);
+    }
+    [[gnu::cold, gnu::noinline]] void restart(float* x, int frames, int stride);
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/gen/tl_lfo_waves.h"
 #include "engine/gen/tl_parameter.h"
 #include "engine/gen/tl_shapes.h"
+#include "support/numeric.h"
 
 namespace {
 
@@ -38,6 +39,15 @@ const CXChorusPreset kChorusTable[CXMasterEffects::kChorusPresets] = {
     {"Room 2", {25, 110, 50, 90, 70}},     {"Cute", {65, 20, 45, 64, 75}},
 };
 
+// Settings past every legal value are held here (legal feedback reaches
+// +-0.99, levels 1, drive 31): beyond them the effects only blow up.
+constexpr float kMaxFeedback = 0.995f;
+constexpr float kMaxLevel = 2;
+constexpr float kMaxDrive = 64;
+
+// A sample that is not a number (or past any sound) enters as silence.
+inline float sane(float x) { return numeric::sample(x); }
+
 // Blocks the master chorus keeps running after its bus fell silent (its
 // longest delay with feedback has died away by then).
 constexpr int kChorusTailBlocks = 400;
@@ -55,20 +65,20 @@ void CXModulationEffect::update(const CTLParameter& curves, const CTLLFOWaves& w
     const float offsets[4] = {0, 0.01f, -0.01f, 0.02f};
     for (int k = 0; k < 4; ++k) {
         float inc = sync ? rate * clock.tickIncrement : curves.lfoIncrement(std::clamp(rate + offsets[k], 0.0f, 1.0f));
-        increment[k] = uint32_t(std::max(inc, 0.0f)) & 0xFFFFFFu;
+        increment[k] = numeric::wrapped(std::max(inc, 0.0f)) & 0xFFFFFFu;
         phase[k] = (phase[k] + increment[k]) & 0xFFFFFFu;
         lfo[k] = waves.value(0, phase[k]);
         float target = (lfo[k] * delay * depth + delay) * 2047;
-        delayTime[k].to(std::clamp(target, 0.0f, 2047.0f * 2), kPerSample);
+        delayTime[k].to(numeric::clampOr(target, 0.0f, 2047.0f * 2, 0.0f), kPerSample);
     }
-    feedback.to(fb, kPerSample);
-    level = lvl;
+    feedback.to(numeric::clampOr(fb, -kMaxFeedback, kMaxFeedback, 0.0f), kPerSample);
+    level = numeric::clampOr(lvl, 0.0f, kMaxLevel, 0.0f);
 }
 
 float CXModulationEffect::read(int n, float t) const {
     // Linear interpolation between the two samples around t; a delay below
     // one sample would read the line before it is written.
-    t = std::clamp(t, 1.0f, float(kLine - 2));
+    t = numeric::clampOr(t, 1.0f, float(kLine - 2), 1.0f);
     int u = int(t + 0.5f);
     float d = t - float(u);
     int j = (write - u) & (kLine - 1);
@@ -76,6 +86,7 @@ float CXModulationEffect::read(int n, float t) const {
 }
 
 void CXModulationEffect::process(float& left, float& right) {
+    // The callers take inputs that are no number as silence.
     for (CXRamped& d : delayTime) d.next();
     float fb = feedback.next();
     if (type == kPhaser) {
@@ -106,6 +117,11 @@ void CXModulationEffect::process(float& left, float& right) {
         right += level * (r[2] + r[3]);
     }
     write = (write + 1) & (kLine - 1);
+    // Memories that ran away start again from silence.
+    if (numeric::runaway(left) || numeric::runaway(right)) [[unlikely]] {
+        clear();
+        left = right = 0;
+    }
 }
 
 void CXModulationEffect::clear() {
@@ -113,14 +129,19 @@ void CXModulationEffect::clear() {
     std::memset(allpass, 0, sizeof allpass);
     lastOutput = 0;
     write = 0;
-    for (CXRamped& d : delayTime) d.step = 0;
+    for (CXRamped& d : delayTime) {
+        d.step = 0;
+        if (!std::isfinite(d.value)) d.value = 0;
+    }
     feedback.step = 0;
+    if (!std::isfinite(feedback.value)) feedback.value = 0;
 }
 
 // ---- part effects ----
 
 void CXPartEffects::lowPass(float hz, float& gain, float& b) {
-    if (hz > 22000) {
+    // No cutoff (NaN) is no filter, as one above the audio band.
+    if (!(hz <= 22000)) {
         gain = 1;
         b = 0;
         return;
@@ -138,41 +159,43 @@ void CXPartEffects::update(const float* c, const CXEffectClock& clock) {
     const bool sync = c[58] >= 0.5f;
 
     if (modulationOn && curves && waves)
-        modulation.update(*curves, *waves, clock, int(c[39] + 0.5f), sync, c[40], c[42], c[43], c[44], c[45]);
+        modulation.update(*curves, *waves, clock, numeric::rounded(c[39], -1, 3, CXModulationEffect::kChorus), sync,
+                          c[40], c[42], c[43], c[44], c[45]);
 
     if (delayOn) {
-        delayType = int(c[46] + 0.5f);
+        delayType = numeric::rounded(c[46], -1, 3, 0);
         for (int k = 0; k < 2; ++k) {
             float d = c[47 + k];
-            length[k] = c[52] >= 0.5f ? int(d * clock.tickSamples) & (kDelayLine - 1)
-                                      : std::clamp(int(d * kDelayLine + 1), 1, kDelayLine - 1);
+            length[k] = c[52] >= 0.5f ? numeric::toInt<int>(d * clock.tickSamples, 0) & (kDelayLine - 1)
+                                      : numeric::toInt<int>(d * kDelayLine + 1, 1, kDelayLine - 1, 1);
         }
         // Recomputed only when the cutoff moved: a cosine and a root per change.
         if (c[51] != delayCutoff) {
             delayCutoff = c[51];
             lowPass(delayCutoff, delayGain, delayB);
         }
-        delayFeedback = c[49];
-        delayLevel = c[50];
+        delayFeedback = numeric::clampOr(c[49], -kMaxFeedback, kMaxFeedback, 0.0f);
+        delayLevel = numeric::clampOr(c[50], 0.0f, kMaxLevel, 0.0f);
     }
 
     if (distortionOn) {
-        distortionType = std::clamp(int(c[53] + 0.5f), 0, 3);
+        distortionType = numeric::rounded(c[53], 0, 3, 0);
         if (c[54] != distortionCutoff) {
             distortionCutoff = c[54];
             lowPass(distortionCutoff, lpCoef[0], lpCoef[1]);
-            float q = 1 - std::min(distortionCutoff, 22050.0f) / 22050;
+            float q = 1 - numeric::clampOr(distortionCutoff, 0.0f, 22050.0f, 22050.0f) / 22050;
             hpCoef[0] = 2 - q;
             hpCoef[1] = q;
         }
-        const float lvl = c[56], drv = c[57];
+        const float lvl = numeric::clampOr(c[56], 0.0f, kMaxLevel, 0.0f);
+        const float drv = numeric::clampOr(c[57], 0.0f, kMaxDrive, 0.0f);
         lpGain.to(lpCoef[0] * lvl, kPerSample);
         lpFeedback.to(lpCoef[1], kPerSample);
         hpGain.to(hpCoef[0] * lvl, kPerSample);
         hpFeedback.to(hpCoef[1], kPerSample);
         drive.to(drv, kPerSample);
         compensation.to(drv < 1 ? 1 / (drv + 0.01f) : 1.0f, kPerSample);
-        tone = std::clamp(c[55], 0.0f, 1.0f);
+        tone = numeric::clampOr(c[55], 0.0f, 1.0f, 0.0f);
     }
 }
 
@@ -197,6 +220,10 @@ void CXPartEffects::distortion(float& left, float& right) {
     float out = lp * (1 - tone) + 2 * tone * hp + kDenormalGuard;
     dc = 0.9995f * dc + 0.0005f * out;
     out -= dc;
+    if (numeric::runaway(out)) {
+        lp = hp = hpInput = dc = 0;
+        out = 0;
+    }
     left = right = out;
 }
 
@@ -231,6 +258,11 @@ void CXPartEffects::delay(float& left, float& right) {
     delayLine[0][(i + length[0]) & (kDelayLine - 1)] = in1;
     delayLine[1][(i + length[1]) & (kDelayLine - 1)] = in2;
     delayWrite = (i + 1) & (kDelayLine - 1);
+    if (numeric::runaway(in1) || numeric::runaway(in2) || numeric::runaway(left) || numeric::runaway(right)) {
+        std::memset(delayLine, 0, sizeof delayLine);
+        delayOut[0] = delayOut[1] = 0;
+        left = right = 0;
+    }
 }
 
 void CXPartEffects::clear() {
@@ -256,7 +288,7 @@ int CXReverb::primeAtLeast(double n) {
                 for (int j = i * i; j < kLine; j += i) t.composite[j] = true;
         return t;
     }();
-    int k = n <= 0 ? 0 : (n >= kLine ? kLine : int(std::ceil(n)));
+    int k = !(n > 0) ? 0 : (!(n < kLine) ? kLine : int(std::ceil(n)));
     for (; k < kLine; ++k)
         if (!sieve.composite[k]) return k;
     return 0;
@@ -264,6 +296,7 @@ int CXReverb::primeAtLeast(double n) {
 
 void CXReverb::rebuild(const CXReverbSettings& s, int rate) {
     if (rate <= 0) rate = 44100;
+    rate = std::clamp(rate, kMinRate, kMaxRate);
     predelayLength = std::max(s.predelay, 0) & (kLine - 1);
     const double m = double(rate) * s.size / 340.0;  // samples sound travels across the room
     lineLength[0] = primeAtLeast(m);
@@ -288,15 +321,16 @@ void CXReverb::rebuild(const CXReverbSettings& s, int rate) {
         c = a;
         a *= 0.96f;
     }
-    dampG = 1 - std::clamp(s.damping, 0.0f, 1.0f) / 2;
+    dampG = 1 - numeric::clampOr(s.damping, 0.0f, 1.0f, 0.0f) / 2;
 }
 
 void CXReverb::process(const float* bus, float* out, int frames, float level) {
+    level = numeric::clampOr(level, 0.0f, kMaxLevel, 0.0f);
     const float g = dampG, h = 1 - dampG;
     for (int f = 0; f < frames; ++f) {
         const int i = index;
         float pre = predelay[i];
-        predelay[(i + predelayLength) & (kLine - 1)] = (bus[2 * f] + bus[2 * f + 1] + kDenormalGuard) * inputGain;
+        predelay[(i + predelayLength) & (kLine - 1)] = (sane(bus[2 * f] + bus[2 * f + 1]) + kDenormalGuard) * inputGain;
         float o[kLines];
         float sum = 0;
         for (int n = 0; n < kLines; ++n) {
@@ -315,6 +349,11 @@ void CXReverb::process(const float* bus, float* out, int frames, float level) {
             line[n][(i + lineLength[n]) & (kLine - 1)] = w;
         }
         const float s = pre + inputGain * sum;
+        if (numeric::runaway(s)) {
+            // Lines that ran away start again from silence.
+            clear();
+            return;
+        }
         const int k = allpassIndex;
         for (int side = 0; side < 2; ++side) {
             float x = s;
@@ -373,7 +412,7 @@ void CXMasterEffects::process(const float* reverbBus, const float* chorusBus, fl
     --chorusActive;
     for (int f = 0; f < frames; ++f) {
         // Wet only: the dry signal already reached the master bus.
-        float l = chorusBus[2 * f], r = chorusBus[2 * f + 1];
+        float l = sane(chorusBus[2 * f]), r = sane(chorusBus[2 * f + 1]);
         float wl = l, wr = r;
         chorus.process(wl, wr);
         master[2 * f] += wl - l;

@@ -4,7 +4,10 @@
 // All delay lines are members: nothing is allocated after construction.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include "support/numeric.h"
 
 class CTLParameter;
 class CTLLFOWaves;
@@ -20,7 +23,10 @@ struct CXEffectClock {
 // A coefficient that glides linearly to its target over one engine block.
 struct CXRamped {
     float value = 0, step = 0;
-    void to(float target, float perSample) { step = (target - value) * perSample; }
+    void to(float target, float perSample) {
+        if (!std::isfinite(value)) value = numeric::finiteOr(target);  // lost values start again at the target
+        step = (target - value) * perSample;
+    }
     float next() { return value += step; }
 };
 
@@ -68,6 +74,9 @@ public:
     void update(const float* current, const CXEffectClock& clock);
     // Works in place on the part's sample pair.
     void process(float& left, float& right) {
+        // A sample that is not a number (or past any sound) enters as silence.
+        left = numeric::sample(left);
+        right = numeric::sample(right);
         if (distortionOn) distortion(left, right);
         if (delayOn) delay(left, right);
         if (modulationOn) modulation.process(left, right);
@@ -127,6 +136,8 @@ public:
     static constexpr int kAllpassLine = 4096;
     static constexpr int kLines = 6;
     static constexpr int kAllpasses = 6;
+    // Rates the lengths are computed for (others are held here).
+    static constexpr int kMinRate = 8000, kMaxRate = 384000;
 
     // Lengths, gains and damping from the settings at a sample rate. The
     // lines keep their contents.

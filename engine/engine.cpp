@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/global_data.h"
+#include "support/numeric.h"
 
 namespace {
 
@@ -60,8 +61,11 @@ CEngine::CEngine() {
 }
 
 void CEngine::setTempo(float bpm) {
-    if (!(bpm > 0)) return;
-    effectTempo = bpm;
+    if (!(bpm > 0) || !std::isfinite(bpm)) return;
+    // A tempo of 1e-38 made a tick longer than any delay line and its LFO
+    // increment overflowed.
+    effectTempo = std::clamp(bpm, kMinTempo, kMaxTempo);
+    bpm = effectTempo;
     // 96 ticks per quarter note.
     effectClock.tickSamples = float(globalData().sampleRate) * 60 / (bpm * 96);
     effectClock.tickIncrement = 16777216.0f * 256 / effectClock.tickSamples;
@@ -111,6 +115,7 @@ void CEngine::init() {
         pt.smoothing = 1;
         pt.effects.clear();
         synth[p].clear();
+        timeSlot[p] = -1;
     }
     for (CXVoiceSlot& v : slot) {
         v.clearRecord();
@@ -189,6 +194,7 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
     v.silence = 0;
     v.pending = 1;
     v.sounded = 1;
+    v.startOrder = ++noteCounter;
     pt.active = 1;
     pt.smoothing = 1;
     return true;
@@ -276,21 +282,31 @@ void CEngine::updateEqualiser(int p) {
     }
 }
 
+namespace {
+// One smoothing step; a value that went non-finite or past any legal value
+// (a NaN or 1e30 once set) jumps back to its target instead of staying lost
+// or taking a thousand blocks to come back.
+inline void smooth(float& value, float target, float a) {
+    value += (target - value) * a;
+    if (numeric::runaway(value)) value = target;
+}
+}  // namespace
+
 void CEngine::smoothParameters() {
     const float m = masterSmoothing;
-    globalGain += (globalGainTarget - globalGain) * m;
-    masterPan += (masterPanTarget - masterPan) * m;
-    masterReverb += (masterReverbTarget - masterReverb) * m;
+    smooth(globalGain, globalGainTarget, m);
+    smooth(masterPan, masterPanTarget, m);
+    smooth(masterReverb, masterReverbTarget, m);
     for (int p = 0; p < kEngineParts; ++p) {
         CXPart& pt = part[p];
         const float a = pt.smoothing;
-        pt.level += (pt.levelTarget - pt.level) * a;
-        pt.pan += (pt.panTarget - pt.pan) * a;
-        pt.reverbSend += (pt.reverbSendTarget - pt.reverbSend) * a;
+        smooth(pt.level, pt.levelTarget, a);
+        smooth(pt.pan, pt.panTarget, a);
+        smooth(pt.reverbSend, pt.reverbSendTarget, a);
         if (pt.active)
             for (int i = 0; i < smoothedCount; ++i) {
                 int e = smoothedEntries[i];
-                pt.current[e] += (pt.target[e] - pt.current[e]) * a;
+                smooth(pt.current[e], pt.target[e], a);
             }
         pt.current[29] = pt.current[30] + pt.current[31];
         if (pt.eqUpdate[0] | pt.eqUpdate[1] | pt.eqUpdate[2]) updateEqualiser(p);
@@ -300,7 +316,7 @@ void CEngine::smoothParameters() {
 void CEngine::advanceModulators(int s) {
     CXVoiceSlot& v = slot[s];
     const float* c = part[v.part].current;
-    int wave = int(c[34]);
+    int wave = numeric::toInt<int>(c[34], 0);
     v.vibrato.advance(curves, waves, wave, v.vibratoRate);
     v.trill.advance(curves, waves, wave, v.trillRate);
 }
@@ -328,6 +344,7 @@ void CEngine::controlStep() {
 
     listCount = 0;
     bool rendered[kVoiceSlots] = {};
+    for (int& t : timeSlot) t = -1;
     for (int s = 0; s < voiceCount; ++s) {
         if (!slotRenders(s)) continue;
         rendered[s] = true;
@@ -336,9 +353,16 @@ void CEngine::controlStep() {
             spectral.compute(*this, p, s);
         } else {
             spectral.voiceStep(*this, p, s, false);
-            synth[p].setup(*this, p, s);
+            // Every slot keeps its voice step; the part's one oscillator is
+            // set up and stepped once per block, for its newest note (set up
+            // once per slot and stepped once per slot, its per-sample glide
+            // ran as many times too far and overflowed).
+            int& t = timeSlot[p];
+            if (t < 0 || int32_t(slot[s].startOrder - slot[t].startOrder) > 0) t = s;
         }
     }
+    for (int p = 0; p < kEngineParts; ++p)
+        if (timeSlot[p] >= 0) synth[p].setup(*this, p, timeSlot[p]);
     for (int s = 0; s < voiceCount; ++s)
         if (rendered[s]) advanceModulators(s);
     for (int p = 0; p < kEngineParts; ++p)
@@ -431,11 +455,16 @@ void CEngine::render(float* out) {
     // 2. Additive partials.
     renderList();
     // 3. Per-frame noise, breath and burst of each voice slot.
+    for (int p = 0; p < kEngineParts; ++p) {
+        const int s = timeSlot[p];
+        if (s < 0 || !slotRenders(s) || slot[s].part != p || part[p].voiceModel() != 1) continue;
+        clearPartBuffers(p);
+        synth[p].render(*this, p, s);
+    }
     for (int s = 0; s < voiceCount; ++s) {
         if (!slotRenders(s)) continue;
         const int p = slot[s].part;
         clearPartBuffers(p);
-        if (part[p].voiceModel() == 1) synth[p].render(*this, p, s);
         noise.mixFrames(*this, p, s);
     }
     // 4. Mixing.
@@ -517,13 +546,11 @@ void CEngine::render(float* out) {
         pt.peak = peak;
     }
     masterEffects.process(reverbBus, chorusBus, masterBus, kEngineBlock, masterReverb, reverb.on != 0);
-    // 5. Output stage: the soft saturator.
+    // 5. Output stage: the soft saturator. It is flat beyond +-1, so a
+    // larger sample is held to +-2 before it becomes a table index, and a
+    // sample that is not a number becomes 0 (CTLShapes::at).
     const CTLBase& sat = shapes.table(0);
-    for (int i = 0; i < 2 * kEngineBlock; ++i) {
-        float x = masterBus[i];
-        float t = sat.position(x);
-        out[i] = sat.at(int(t + 0.5f), t);
-    }
+    for (int i = 0; i < 2 * kEngineBlock; ++i) out[i] = CTLShapes::at(sat, masterBus[i]);
     // 6. Silence detection: every slot follows its part's energy.
     for (int s = 0; s < voiceCount; ++s) {
         CXVoiceSlot& v = slot[s];

@@ -31,6 +31,15 @@
 #include "engine/voice_slot.h"
 
 constexpr int kEngineBlock = 256;
+// Sample rates the engine renders at: below 8 kHz the upper vowel formants
+// (3.5 kHz and above) no longer fit under the Nyquist frequency, and no host
+// runs faster than 384 kHz. The plug-in refuses other rates.
+constexpr int kMinSampleRate = 8000;
+constexpr int kMaxSampleRate = 384000;
+// Tempos the tempo-synced effects and the sequencer follow (beats per
+// minute); a positive tempo outside is taken as the nearest end.
+constexpr float kMinTempo = 1;
+constexpr float kMaxTempo = 1000;
 constexpr int kEngineParts = 8;
 constexpr int kEngineParams = kPartParams;
 constexpr int kVoiceSlots = 8;
@@ -93,7 +102,9 @@ public:
     float readPeak(int p);
     void requestReverbRebuild() { reverbRebuild = 1; }
     // Samples per sync tick and the LFO increment per tick of the tempo-synced
-    // effects; the MIDI layer may also write `effectClock` directly.
+    // effects; the MIDI layer may also write `effectClock` directly. A tempo
+    // that is not positive and finite changes nothing; others are held to
+    // kMinTempo..kMaxTempo.
     void setTempo(float bpm);
 
     // Engine-unit values of a new program for a part: lets tools and tests
@@ -141,8 +152,11 @@ public:
     CXMasterEffects masterEffects;
     CXEffectClock effectClock;
     float effectTempo = 120;  // beats per minute of effectClock
-    // The Time model of each part.
+    // The Time model of each part and the slot it sings this block (-1:
+    // none). A part has one oscillator and one set of resonators, so of its
+    // voice slots only the newest note's is rendered through them.
     CXSynthEngine synth[kEngineParts];
+    int timeSlot[kEngineParts] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
     // Master and send buses of the block, interleaved stereo.
     alignas(16) float masterBus[2 * kEngineBlock];
@@ -166,5 +180,6 @@ private:
     bool groupsOfPart(int i, int groups, int p) const;
 
     uint32_t blockCounter = 0;
+    uint32_t noteCounter = 0;  // note starts so far (wraps): which slot is newest
     uint32_t randomState = 22222;
 };

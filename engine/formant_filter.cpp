@@ -1,7 +1,19 @@
 #include "engine/formant_filter.h"
 
+#include "support/numeric.h"
+
+namespace {
+constexpr float kNyquist = 22050;
+}  // namespace
+
 void CXFormantFilter::set(float hz, float bandwidth, float gain) {
     if (!curves) return;
+    // The tables cover 0 Hz to the Nyquist frequency of the 44.1 kHz model
+    // rate; a resonator narrower than 1 Hz (or a notch at 0 Hz) would
+    // integrate, and no legal gain comes near 1e6.
+    hz = numeric::clampOr(hz, 1.0f, kNyquist, 1.0f);
+    bandwidth = numeric::clampOr(bandwidth, 1.0f, kNyquist, kNyquist);
+    gain = numeric::clampOr(gain, -1e6f, 1e6f, 0.0f);
     float n0, n1, n2;
     if (mode == 1) {
         n0 = curves->notchA(bandwidth);

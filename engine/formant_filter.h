@@ -6,6 +6,7 @@
 
 #include "engine/gen/tl_parameter.h"
 #include "engine/modul_base.h"
+#include "support/numeric.h"
 
 class CXFormantFilter : public CXGlidingFilter {
 public:
@@ -16,6 +17,7 @@ public:
     void set(float hz, float bandwidth, float gain);
     float process(float x) override {
         glide();
+        x = numeric::sample(x);  // no number (or one past any sound) enters as silence
         if (mode == 0) {
             float s = c0 * x;
             float y = s - s2 + c1 * y1 - c2 * y2;
@@ -23,7 +25,7 @@ public:
             s1 = s;
             y2 = y1;
             y1 = y;
-            return y;
+            return settled(y);
         }
         if (mode == 1) {
             float s = c0 * x;
@@ -32,13 +34,20 @@ public:
             s1 = s;
             y2 = y1;
             y1 = y;
-            return y;
+            return settled(y);
         }
         return 0;
     }
     void clear() override { s1 = s2 = y1 = y2 = 0; }
 
 private:
+    // The output, or 0 after clearing memories that ran away.
+    float settled(float y) {
+        if (!numeric::runaway(y)) return y;
+        clear();
+        return 0;
+    }
+
     const CTLParameter* curves;
     float s1 = 0, s2 = 0, y1 = 0, y2 = 0;
 };

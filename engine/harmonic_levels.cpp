@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/numeric.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -64,9 +66,8 @@ void harmonicLevelsScalar(const CXHarmonicFrame& h) {
 
         // Glottal filter curve over the 48 bands.
         float x = (pitch - 0.5f) * 96;
-        int b = int(std::floor(x));
-        b = std::min(std::max(b, 0), 47);
-        float frac = std::min(std::max(x - float(b), 0.0f), 1.0f);
+        int b = numeric::toInt<int>(std::floor(x), 0, 47, 0);
+        float frac = numeric::clampOr(x - float(b), 0.0f, 1.0f, 0.0f);
         float curve = b < 47 ? h.glottal[b] + frac * (h.glottal[b + 1] - h.glottal[b]) : h.glottal[47];
         h.frequencyOut[i] = f;
         h.levelOut[i] = a * curve;

@@ -2,6 +2,8 @@
 // factor (coefficients glide to new values over one engine block).
 #pragma once
 
+#include "support/numeric.h"
+
 class CXModulBase {
 public:
     virtual ~CXModulBase() = default;
@@ -34,7 +36,7 @@ protected:
         t0 = n0;
         t1 = n1;
         t2 = n2;
-        remaining = rampFactor > 0 ? int(1.0f / rampFactor + 0.5f) : 1;
+        remaining = rampFactor > 0 ? numeric::toInt<int>(1.0f / rampFactor + 0.5f, 1) : 1;
     }
     // One step of the glide; the last step lands exactly on the targets
     // instead of on the sum of rounded increments, and the glide stops there.

@@ -6,13 +6,14 @@
 
 #include "engine/gen/tl_lfo_waves.h"
 #include "engine/gen/tl_parameter.h"
+#include "support/numeric.h"
 
 // One block-rate oscillator: 24-bit phase, per-block increment, value.
 class CXLFO {
 public:
     // Advances one block at rate r (0..1 on the LFO rate curve) with wave w.
     void advance(const CTLParameter& curves, const CTLLFOWaves& waves, int w, float r) {
-        increment = uint32_t(curves.lfoIncrement(r));
+        increment = numeric::wrapped(curves.lfoIncrement(r));
         phase = (phase + increment) & 0xFFFFFFu;
         value = waves.value(w, phase);
     }

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "files/global_data.h"
+#include "support/numeric.h"
 
 namespace {
 
@@ -14,9 +15,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Band b (0..47) and the fraction toward b + 1 of a pitch value.
 inline void bandPosition(float pitch, int& b, float& frac) {
     float x = (pitch - 0.5f) * 96;
-    b = int(std::floor(x));
-    b = std::min(std::max(b, 0), 47);
-    frac = std::min(std::max(x - float(b), 0.0f), 1.0f);
+    b = numeric::toInt<int>(std::floor(x), 0, 47, 0);
+    frac = numeric::clampOr(x - float(b), 0.0f, 1.0f, 0.0f);
 }
 
 inline float interpolate(const float* curve, int b, float frac) {

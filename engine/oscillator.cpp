@@ -18,10 +18,14 @@ void CXOscillator::init(int w, float jitter, float shimmer) {
 
 void CXOscillator::setFrequency(float pitch, float) {
     if (!curves || !waves) return;
-    const int32_t target = int32_t(std::clamp(curves->oscillatorIncrement(pitch), 0.0f, float(kPhaseMask)));
-    // A per-sample step of 1/256 of the way; a difference below one step is
-    // taken at once. (The arithmetic shift rounds toward minus infinity.)
+    const int32_t target = numeric::toInt<int32_t>(curves->oscillatorIncrement(pitch), 0, kPhaseMask, 0);
+    // A per-sample step of 1/256 of the way over one block; a difference
+    // below one step is taken at once. (The arithmetic shift rounds toward
+    // minus infinity.) The increment stays within 0..kPhaseMask once set, so
+    // the difference fits.
+    increment = std::clamp(increment, int32_t(0), kPhaseMask);
     incrementStep = (target - increment) >> 8;
+    glideSteps = kGlideSteps;
     if (incrementStep == 0) increment = target;
     table = &waves->table(CTLWaves::bandOf(target));
 }

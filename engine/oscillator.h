@@ -11,10 +11,12 @@
 #include "engine/gen/tl_waves.h"
 #include "engine/modul_base.h"
 #include "engine/random_source.h"
+#include "support/numeric.h"
 
 class CXOscillator : public CXModulBase {
 public:
     static constexpr int32_t kPhaseMask = (1 << 25) - 1;  // one cycle = 2^25
+    static constexpr int kGlideSteps = 256;                 // one engine block
 
     CXOscillator();
     void setTables(const CTLWaves* w, const CTLParameter* c) {
@@ -35,18 +37,25 @@ public:
     }
     float next() {
         if (!table) return 0;
-        increment += incrementStep;
+        // The glide lasts the block it was set for: a caller that steps
+        // longer (a second voice on the same oscillator) holds the target
+        // instead of running past it.
+        if (glideSteps > 0) {
+            --glideSteps;
+            increment = int32_t(uint32_t(increment) + uint32_t(incrementStep));
+        }
         const int32_t previous = phase;
-        phase = (previous + increment + jitterOffset) & kPhaseMask;
+        // Unsigned sum: a negative jitter offset wraps within the cycle mask.
+        phase = int32_t((uint32_t(previous) + uint32_t(increment) + uint32_t(jitterOffset)) & uint32_t(kPhaseMask));
         const int seg = phase >> 16;
         const float value = table->at(seg, float(phase) * (1.0f / 65536.0f));
         // Both random sources step every sample; their values are used at
         // the start of a period.
         const double p = periodSource.next(), a = amplitudeSource.next();
         if (phase < previous) {
-            const int32_t j = int32_t(float(increment) * jitterAmount);
-            jitterOffset = j < 1 ? 0 : int32_t(std::fmax(std::fmin(p, 2e9), -2e9)) % j;
-            amplitude = float(a) * shimmerAmount + 1;
+            const int32_t j = numeric::toInt<int32_t>(float(increment) * jitterAmount, 0, kPhaseMask, 0);
+            jitterOffset = j < 1 ? 0 : numeric::toInt<int32_t>(p, -2000000000, 2000000000, 0) % j;
+            amplitude = numeric::clampOr(float(a) * shimmerAmount + 1, -1e4f, 1e4f, 1.0f);
         }
         output = value * amplitude;
         return output;
@@ -55,6 +64,7 @@ public:
     void clear() override {
         phase = 0;
         jitterOffset = 0;
+        glideSteps = 0;
         amplitude = 1;
         output = 0;
     }
@@ -63,6 +73,7 @@ public:
     float jitterAmount = 0, shimmerAmount = 0;
     const CTLBase* table = nullptr;
     int32_t increment = 0, incrementStep = 0;
+    int glideSteps = 0;  // samples left in the glide set by setFrequency
     int32_t phase = 0;
     int32_t jitterOffset = 0;
     float amplitude = 1;

@@ -5,6 +5,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <immintrin.h>
+
+#include "support/numeric.h"
 #define LYRENA_HAS_SSE 1
 #else
 #define LYRENA_HAS_SSE 0
@@ -59,8 +61,9 @@ void renderPartialsScalar(CXPartial* const p[4], CXLaneBuffer& lanes) {
         gr[i] = p[i]->gainR;
         dl[i] = p[i]->incL;
         dr[i] = p[i]->incR;
-        float ph = p[i]->phase + p[i]->frequency * 128.0f;
-        p[i]->phase = ph - float(int(ph));
+        // A phase that is no number starts again at 0.
+        float ph = numeric::finiteOr(p[i]->phase + p[i]->frequency * 128.0f);
+        p[i]->phase = ph - float(numeric::toInt<int>(ph, 0));
     }
     float* out = lanes.v;
     for (int f = 0; f < kRenderFrames; ++f, out += 8) {

@@ -3,6 +3,7 @@
 // read one value per sample.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/modul_base.h"
@@ -17,7 +18,7 @@ public:
     // previous coefficients.
     void setup(int mode, double fc, double bandwidth, double d);
     // The rate the coefficients are computed for (44100 unless corrected).
-    void setRate(double r) { rate = r > 0 ? r : 44100; }
+    void setRate(double r) { rate = r > 0 && std::isfinite(r) ? r : 44100; }
 
     double next() {
         if (mode != 0) return 0;
@@ -28,6 +29,11 @@ public:
         w1 = w;
         y2 = y1;
         y1 = y;
+        if (!(std::fabs(y) <= limit)) {
+            // A memory that ran away starts again from silence.
+            clear();
+            return 0;
+        }
         return y;
     }
     float process(float) override { return float(next()); }
@@ -36,6 +42,9 @@ public:
     uint32_t state = 1;
     double gain = 0, c1 = 0, c2 = 0;
     double rate = 44100;
+    double limit = 1e8;  // largest output kept: 1e8 times the output scale
+    // Output scales are held to this (the oscillator's jitter uses 1.6e6).
+    static constexpr double kMaxScale = 1e7;
 
 private:
     double w1 = 0, w2 = 0, y1 = 0, y2 = 0;

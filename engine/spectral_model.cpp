@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/harmonic_levels.h"
 #include "files/global_data.h"
+#include "support/numeric.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
 
     v.advanceFormantRamps();
     v.advanceAmplitudeRamp(spectral);
+    // Smoothed values that went non-finite jump to their targets.
     v.velocityGain += (v.velocityGainTarget - v.velocityGain) * 0.33f;
+    if (!std::isfinite(v.velocityGain)) v.velocityGain = numeric::finiteOr(v.velocityGainTarget, 1);
+    if (!std::isfinite(v.noiseLevel)) v.noiseLevel = 0;
     v.modulation.modWheel = c[23];
     v.modulation.pressure = pt.pressure;
     v.modulation.velocityGain = v.velocityGain;
@@ -84,6 +88,7 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
         for (int i = 0; i < 3; ++i) {
             v.humanPhase[i] += speed[i] * b;
             v.humanPhase[i] -= kTwoPi * std::floor(v.humanPhase[i] / kTwoPi);
+            if (!std::isfinite(v.humanPhase[i])) v.humanPhase[i] = 0;
         }
         drift = 3 * (0.0003f * std::sin(v.humanPhase[0]) + 0.0005f * std::sin(v.humanPhase[1]) +
                      0.0007f * std::sin(v.humanPhase[2]));
@@ -96,7 +101,7 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
     // Vibrato: the part's depth plus the note's vibrato lane (semitones),
     // optionally scaled by the LFO Amnt source.
     float d = vibDepth + pt.lane[kLaneVibrato] * (1.0f / 192);
-    int lfoSource = int(c[79]);
+    int lfoSource = numeric::toInt<int>(c[79], 0);
     if (lfoSource > 0) d *= modulationSource(lfoSource, v.modulation);
     float vib = v.vibrato.value;
     p0 += vib * d;
@@ -104,13 +109,16 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
     if (!v.brightnessIgnoresVibrato) bright += vib * std::min(10 * d, 0.2f);
     float ampFactor = (1 + vib * std::min(50 * d, 0.3f)) * (1 + v.tremolo * v.tremoloDepth) *
                       (1 + v.trill.value * v.trillAmount);
-    v.pitch = p0;
+    // A pitch that is no number (or past any pitch: 0 is some 16 octaves
+    // under the Nyquist frequency) would stay in the harmonics' phases.
+    v.pitch = p0 = numeric::clampOr(p0, -1.0f, 2.0f, 0.0f);
 
     // Brightness with its modulation source.
     float m = c[16];
-    float u = modulationSource(int(c[26]), v.modulation);
+    float u = modulationSource(numeric::toInt<int>(c[26], 0), v.modulation);
     float b = m > 0 ? bright - m * bright * u : bright - m * u * (1 - bright);
     v.brightness += (b - v.brightness) * 0.5f;
+    if (!std::isfinite(v.brightness)) v.brightness = numeric::finiteOr(b);
 
     // Levels.
     const CTLParameter& t = e.curves;
@@ -181,7 +189,7 @@ void CXSpectralModel::compute(CEngine& e, int p, int s) {
     const float a0 = e.globalGain * v.harmonicLevel;
     const float ramp = v.amplitude.current;
 
-    int limit = int(c[32]);
+    int limit = numeric::toInt<int>(c[32], 0);
     bool perBand = limit <= 0;
     if (perBand) limit = 255;
     if (limit > kHarmonics) limit = kHarmonics;
@@ -247,7 +255,7 @@ void CXSpectralModel::compute(CEngine& e, int p, int s) {
 
         // Ensemble: a slow random detune of the upper harmonics' amplitudes.
         float ens = 0;
-        int step = int(float(n) * ensemble * 131072.0f * 6.0f * (p0 - 0.25f));
+        int step = numeric::toInt<int>(float(n) * ensemble * 131072.0f * 6.0f * (p0 - 0.25f), 0);
         if (step != 0) {
             v.ensemblePhase[n] = (v.ensemblePhase[n] + uint32_t(step)) & 0x7FFFFFFFu;
             ens = (1 - 1.0f / float(n)) * e.waves.random(v.ensemblePhase[n]);

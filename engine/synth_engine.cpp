@@ -5,11 +5,13 @@
 
 #include "engine/engine.h"
 #include "files/global_data.h"
+#include "support/numeric.h"
 
 namespace {
 constexpr float kBlockStep = 1.0f / kEngineBlock;
 constexpr float kModelRate = 44100.0f;  // rate the model's constants are tuned at
 const float kNeutral[4] = {500, 1500, 2500, 3500};
+constexpr float kHighest = 1e6f;  // Hz: past any rate; the resonators hold it under the Nyquist frequency
 }  // namespace
 
 CXSynthEngine::CXSynthEngine() {
@@ -56,9 +58,11 @@ void CXSynthEngine::setup(CEngine& e, int p, int s) {
 
     // 1. Source: no random pitch jitter and no vibrato coupling here; the
     // jitter and shimmer of the oscillators replace them.
-    const float humanize = std::clamp(c[3], 0.0f, 1.0f);
-    const float p0 = v.pitch;
-    choir = std::clamp(int(c[85] + 0.5f), 1, CXOscillatorBank::kOscillators);
+    const float humanize = numeric::clampOr(c[3], 0.0f, 1.0f, 0.0f);
+    // A pitch that is no number sings at the bottom of the scale (0 is some
+    // 16 octaves under the Nyquist frequency, 2 as far over it).
+    const float p0 = numeric::clampOr(v.pitch, -1.0f, 2.0f, 0.0f);
+    choir = numeric::rounded(c[85], 1, CXOscillatorBank::kOscillators, 1);
     if (choir < 2) {
         osc.init(0, humanize, humanize);
         osc.setFrequency(p0 + pitchShift, 0.98f);
@@ -74,9 +78,9 @@ void CXSynthEngine::setup(CEngine& e, int p, int s) {
     const float scale = pt.formantScale;
     const float kr = std::exp(4 * (0.3f - c[62]));
     // Brightness with its modulation source (no vibrato coupling).
-    const float m = c[16], u = modulationSource(int(c[26]), v.modulation);
+    const float m = c[16], u = modulationSource(numeric::toInt<int>(c[26], 0), v.modulation);
     float bright = m > 0 ? c[1] - m * c[1] * u : c[1] - m * u * (1 - c[1]);
-    bright = std::clamp(bright, 0.0f, 1.0f);
+    bright = numeric::clampOr(bright, 0.0f, 1.0f, 0.0f);
     const float kb = std::exp(8 * (1 - bright)) / 7.3890561f;
 
     // 3.-5. Tone filters (the one-poles read their cutoff at 44.1 kHz).
@@ -93,20 +97,23 @@ void CXSynthEngine::setup(CEngine& e, int p, int s) {
         if (k < 4) f = f * (1 - a) + scale * a * kNeutral[k];
         float gain = 1;
         if (k == 9) {
-            f = std::max(f0 * (c[89] * 5 + 0.5f), 40.0f);
+            f = numeric::clampOr(f0 * (c[89] * 5 + 0.5f), 40.0f, kHighest, 40.0f);
             w = ((c[90] + tension) * 4 + 0.2f) * f;
         } else {
-            if (k == 0) f = std::max(f, f0);
-            if (k == 1 || k == 8) f = std::max(f, 2 * f0);
+            // A resonator at or near 0 Hz integrates its input: no formant
+            // sits below the fundamental (the first two, and the notch, below
+            // their own floors).
+            f = numeric::clampOr(f, k == 1 || k == 8 ? 2 * f0 : f0, kHighest, f0);
             w *= kr;
             if (k < 8) {
                 float x = (t.pitchOfFrequency(f) - 0.5f) * 96;
-                int b = std::clamp(int(std::floor(x)), 0, 47);
-                float frac = std::clamp(x - float(b), 0.0f, 1.0f);
+                int b = numeric::toInt<int>(std::floor(x), 0, 47, 0);
+                float frac = numeric::clampOr(x - float(b), 0.0f, 1.0f, 0.0f);
                 float g = b < 47 ? glottalCurve[b] + frac * (glottalCurve[b + 1] - glottalCurve[b]) : glottalCurve[47];
                 gain = e.globalGain * std::sqrt(std::max(g, 0.0f)) * v.formantLevel[k].current;
             }
         }
+        w = numeric::clampOr(w, 1.0f, kHighest, 1.0f);
         formantHz[k] = f;
         // The resonator gain table is read at the rescaled frequency; undo
         // its change so the level matches 44.1 kHz.
@@ -124,10 +131,11 @@ void CXSynthEngine::render(CEngine& e, int p, int s) {
     const float gg = e.globalGain;
     const float noiseMod = c[10];
     const float breath = pt.breathAmount * gg * 32;
-    const float pan = std::clamp(c[13], 0.0f, 1.0f);
+    const float pan = numeric::clampOr(c[13], 0.0f, 1.0f, 0.5f);
     const bool useBank = choir >= 2;
     float noiseLevel = v.noiseLevel;  // the noise mixer ramps the slot's own copy afterwards
     const int first = std::clamp(v.noiseRead, 0, kNoiseBlock - kEngineBlock);
+    bool ranAway = false;
     const float outGain = gg * 0.025f;
     for (int i = 0; i < kEngineBlock; ++i) {
         const float src = useBank ? bank.next() : osc.next();
@@ -138,9 +146,19 @@ void CXSynthEngine::render(CEngine& e, int p, int s) {
         float y = 0;
         for (int k = 0; k < 8; ++k) y += formant[k].process(x);
         y = cutoff.process(glottal.process(highPass.process(y)));
+        if (numeric::runaway(y)) {
+            // Filter memories that ran away start again from silence.
+            ranAway = true;
+            for (CXFormantFilter& f : formant) f.clear();
+            glottal.clear();
+            highPass.clear();
+            cutoff.clear();
+            y = 0;
+        }
         sourceLevel += sourceIncrement;
         const float out = y * sourceLevel * outGain;
         pt.buffer[2 * i] = (1 - pan) * out;
         pt.buffer[2 * i + 1] = pan * out;
     }
+    if (ranAway || !std::isfinite(sourceLevel)) sourceLevel = sourceIncrement = 0;
 }

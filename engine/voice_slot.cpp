@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/numeric.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
 
 // Blocks of a transition of `seconds`.
-int blocksOf(float seconds, float blockMs) { return int(seconds * 1000.0f / blockMs); }
+int blocksOf(float seconds, float blockMs) { return numeric::toInt<int>(seconds * 1000.0f / blockMs, 0); }
 
+// A target that is no number is refused (the ramp goes on as it was); a
+// ramp whose value went non-finite starts from its new target.
 void startRamp(CXRamp& r, float target, int n) {
-    r.start = r.current;
+    if (!std::isfinite(target)) return;
+    r.start = std::isfinite(r.current) ? r.current : target;
     r.target = target;
     r.phase = 0;
     r.increment = kPi / float(n);
 }
 
 void setRamp(CXRamp& r, float value) {
+    if (!std::isfinite(value)) return;
     r.current = r.start = r.target = value;
     r.phase = kPi;
     r.increment = 0;
@@ -45,7 +51,7 @@ void CXVoiceSlot::clearRecord() {
 }
 
 void CXVoiceSlot::setFormantTarget(const CXFormantTarget& t, float gender, float blockMs) {
-    float g = std::min(std::max(gender, 0.0f), 1.0f);
+    float g = numeric::clampOr(gender, 0.0f, 1.0f, 0.5f);
     float q = std::pow(4.0f, g - 0.5f);
     for (int k = 0; k < kFormants; ++k) {
         float f = t.frequency[k] * q, b = t.bandwidth[k] * q, l = t.level[k];
@@ -65,7 +71,7 @@ void CXVoiceSlot::setFormantTarget(const CXFormantTarget& t, float gender, float
 }
 
 void CXVoiceSlot::setSpectralTarget(const float* levels, int flag, float balance, const float* r01) {
-    float b = std::min(std::max(balance, 0.0f), 1.0f);
+    float b = numeric::clampOr(balance, 0.0f, 1.0f, 0.5f);
     float scale = std::pow(100.0f, b) * 0.1f;
     for (int i = 0; i < kSpectralBands; ++i) {
         float v = levels[i];
@@ -78,6 +84,9 @@ void CXVoiceSlot::setSpectralTarget(const float* levels, int flag, float balance
 }
 
 void CXVoiceSlot::setSourceEnvelope(int mode, const float* v, float blockMs, int rate) {
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(v[i])) return;  // an envelope that is no number is refused
+    if (!std::isfinite(envelope)) envelope = 0;
     if (mode == kSourceVoicing) {
         int n = std::max(1, blocksOf(v[1] + 0.00001f, blockMs));
         startRamp(amplitude, v[0], n);
@@ -99,12 +108,12 @@ void CXVoiceSlot::setSourceEnvelope(int mode, const float* v, float blockMs, int
     fadeIncrement = kPi / (float(rate) * decayTime);
     levelB = envelope;
     levelA = v[0];
-    hold = int(float(rate) * std::max(sustain, 0.0f));
+    hold = numeric::toInt<int>(float(rate) * std::max(sustain, 0.0f), 0);
     envelope = levelA;
 }
 
 void CXVoiceSlot::fadeOut(float blockMs) {
-    int n = std::max(1, int(80.0f / blockMs));
+    int n = numeric::toInt<int>(80.0f / blockMs, 1, std::numeric_limits<int>::max(), 1);
     startRamp(amplitude, 0.0f, n);
     falling = 1;
 }
@@ -123,11 +132,14 @@ void CXVoiceSlot::advanceFormantRamps() {
         l.target = std::max(l.target, 1e-7f);
         e = ramp(l, false);
         l.current = e == 0 ? l.target : std::exp(e * std::log(l.start) + (1 - e) * std::log(l.target));
+        for (CXRamp* r : {&f, &b, &l})
+            if (!std::isfinite(r->current)) setRamp(*r, std::isfinite(r->target) ? r->target : 0.0f);
     }
 }
 
 void CXVoiceSlot::advanceAmplitudeRamp(bool linear) {
     float e = ramp(amplitude, linear);
     amplitude.current = e * amplitude.start + (1 - e) * amplitude.target;
+    if (!std::isfinite(amplitude.current)) setRamp(amplitude, std::isfinite(amplitude.target) ? amplitude.target : 0.0f);
     falling = amplitude.target < amplitude.start;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/gen/tl_parameter.h"
 #include "engine/modul_base.h"
+#include "support/numeric.h"
 
 class CXFilter : public CXGlidingFilter {
 public:
@@ -16,24 +17,32 @@ public:
     void set(float cutoff, float unused, float z);
     float process(float x) override {
         glide();
+        x = numeric::sample(x);  // no number (or one past any sound) enters as silence
         if (mode == 0 || mode == 1) {
             float y = x * c0 + x1 * c1 + y1 * c2;
             x1 = x;
             y1 = y;
-            return y;
+            return settled(y);
         }
         if (mode == 2) {
             float u = c0 * x + c1 * u1 + c2 * u2;
             float y = u + 2 * u1 + u2;
             u2 = u1;
             u1 = u;
-            return y;
+            return settled(y);
         }
         return 0;
     }
     void clear() override { x1 = y1 = u1 = u2 = 0; }
 
 private:
+    // The output, or 0 after clearing memories that ran away.
+    float settled(float y) {
+        if (!numeric::runaway(y)) return y;
+        clear();
+        return 0;
+    }
+
     const CTLParameter* curves;
     float x1 = 0, y1 = 0, u1 = 0, u2 = 0;
 };

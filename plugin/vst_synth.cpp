@@ -14,6 +14,7 @@
 #include "plugin/vst_editor.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
+#include "support/debug.h"
 
 using namespace vst;
 
@@ -110,8 +111,18 @@ void CVSTSynth::resume() {
 }
 
 void CVSTSynth::setSampleRate(float rate) {
-    // A rate that is no number of samples per second changes nothing.
-    if (!(rate >= 1.0f && rate <= 10'000'000.0f)) return;
+    // A rate the engine cannot render at silences the plug-in (and says so
+    // once) until a rate it can render at arrives; the engine keeps its
+    // tables for the last good rate.
+    if (!(rate >= float(kMinSampleRate) && rate <= float(kMaxSampleRate))) {
+        if (!rateRefused)
+            CDebug::format("sample rate %g Hz refused, output silent: rates %d..%d Hz are rendered (below %d Hz the "
+                           "vowel formants do not fit under the Nyquist frequency; no host runs faster than %d Hz)",
+                           double(rate), kMinSampleRate, kMaxSampleRate, kMinSampleRate, kMaxSampleRate);
+        rateRefused = true;
+        return;
+    }
+    rateRefused = false;
     AudioEffect::setSampleRate(rate);
     float tempo = sequencer ? sequencer->getTempo() : 0;
     parameters.setSampleRate(int(rate));
@@ -346,7 +357,7 @@ void CVSTSynth::getParameterDisplay(Int32 index, char* text) {
 
 void CVSTSynth::renderFrames(int frames) {
     int blocks = frames / kEngineBlock;
-    if (outputMuted) {
+    if (outputMuted || rateRefused) {
         // Time goes on without sound; queued events wait for the first block
         // rendered afterwards.
         std::memset(renderBuffer, 0, sizeof(float) * 2 * size_t(frames));
@@ -370,10 +381,13 @@ void CVSTSynth::renderFrames(int frames) {
 void CVSTSynth::applyHostTime(const VstTimeInfo* t) {
     if (!t) return;  // tempo, position and transport stay as they are
     if (midi) midi->setExternalTransport(false);
-    if (!(t->tempo > 0 && t->tempo < 10000)) return;
+    // Zero, negative and non-finite tempos are no tempo; others are held to
+    // what the tempo-synced effects follow (1.2e-38 overflowed the delay).
+    if (!(t->tempo > 0) || !std::isfinite(t->tempo)) return;
+    const float tempo = std::clamp(float(t->tempo), kMinTempo, kMaxTempo);
     const float rate = float(globalData().sampleRate);
-    if (sequencer) sequencer->setTempo(float(t->tempo));
-    if (midi) midi->setTickLength(rate * 60 / (float(t->tempo) * 96));
+    if (sequencer) sequencer->setTempo(tempo);
+    if (midi) midi->setTickLength(rate * 60 / (tempo * 96));
     if (!sequencer || !sequencer->isHostSynced()) return;
 
     // Host positions in ticks, truncated; values no song reaches are ignored.

@@ -100,6 +100,7 @@ public:
     int hostKind() const { return hostKindValue; }
     int hostVersion() const { return hostVersionValue; }
     bool isOutputMuted() const { return outputMuted; }
+    bool isRateRefused() const { return rateRefused; }
     bool isBulkProgramLoad() const { return bulkProgramLoad; }
     CEngine& getEngine() { return engine; }
     CPIBase& getParameters() { return parameters; }
@@ -124,6 +125,7 @@ private:
     CSequencer* sequencer = nullptr;
 
     bool outputMuted = true;
+    bool rateRefused = false;  // the host's sample rate is outside what the engine renders
     bool inSetProgram = false;
     bool inProcess = false;
     bool bulkProgramLoad = false;

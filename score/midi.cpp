@@ -13,6 +13,7 @@
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 #include "support/debug.h"
+#include "support/numeric.h"
 #include "support/o_system.h"
 
 namespace {
@@ -82,14 +83,14 @@ void CMIDI::readTuningFiles() {
 int CMIDI::channelOf(int p) const {
     if (!programs) return p;
     float v = programs->mixer[std::clamp(p, 0, kParts - 1)][4];
-    return std::isfinite(v) ? std::clamp(int(v + 0.5f), 0, 15) : 0;
+    return numeric::rounded(v, 0, 15, 0);
 }
 
 bool CMIDI::admitsKey(int p, int key) const {
     if (!programs) return true;
     const float* m = programs->mixer[std::clamp(p, 0, kParts - 1)];
-    int lo = std::isfinite(m[5]) ? int(m[5] + 0.5f) : 0;
-    int hi = std::isfinite(m[6]) ? int(m[6] + 0.5f) : 0;
+    int lo = numeric::rounded(m[5], -1, 128, 0);
+    int hi = numeric::rounded(m[6], -1, 128, 0);
     return (lo == 0 && hi == 0) || hi < lo || (lo <= key && key <= hi);
 }
 
@@ -98,7 +99,7 @@ bool CMIDI::isSilenced(int p) const { return engine ? engine->isSilenced(p) : fa
 int CMIDI::keyPriority(int p) const {
     if (!programs) return kPriorityLast;
     float v = programs->valuesOfPart(std::clamp(p, 0, kParts - 1))[38];
-    int k = std::isfinite(v) ? int(v + 0.5f) : 0;
+    int k = numeric::rounded(v, -1, 3, 0);
     return k == kPriorityLow || k == kPriorityHigh ? k : kPriorityLast;
 }
 

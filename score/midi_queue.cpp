@@ -1,6 +1,7 @@
 #include "score/midi_queue.h"
 
 #include "files/global_data.h"
+#include "support/numeric.h"
 
 bool CMIDIQueue::enqueue(uint32_t block, int message, int extra, int flag, int legato) {
     int next = (writeIndex + 1) % kEntries;
@@ -9,7 +10,7 @@ bool CMIDIQueue::enqueue(uint32_t block, int message, int extra, int flag, int l
     e.message = message;
     e.block = block;
     // Wraps like the block counter after about 12 days of blocks at 44.1 kHz.
-    e.milliseconds = int(uint32_t(uint64_t(double(block) * double(globalData().blockMilliseconds))));
+    e.milliseconds = int(numeric::wrapped(double(block) * double(globalData().blockMilliseconds)));
     e.extra = extra;
     e.flag = uint8_t(flag);
     e.legato = uint8_t(legato);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "score/sq_event.h"
+#include "support/numeric.h"
 #include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
 
@@ -117,7 +118,7 @@ void computePhonemeTiming(CSQEvent& note, float seconds, int language, const CPh
     int units[kNotePhonemes];
     int used = 0;
     for (int i = 0; i < n; ++i) {
-        units[i] = std::max(1, int(std::floor(share[i] * kFractionUnits)));
+        units[i] = numeric::toInt<int>(std::floor(share[i] * kFractionUnits), 1, kFractionUnits, 1);
         used += units[i];
     }
     units[mainIndex] += kFractionUnits - used;

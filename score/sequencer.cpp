@@ -9,6 +9,7 @@
 #include "params/pi_base.h"
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
+#include "support/numeric.h"
 #include "voice/phoneme.h"
 
 namespace {
@@ -59,8 +60,8 @@ void CSequencer::recomputeBlockUnits() {
 }
 
 void CSequencer::setTempo(float bpm) {
-    if (!(bpm > 0 && bpm < 10000)) return;
-    tempo = bpm;
+    if (!(bpm > 0) || !std::isfinite(bpm)) return;
+    tempo = std::clamp(bpm, kMinTempo, kMaxTempo);
     recomputeBlockUnits();
 }
 
@@ -207,7 +208,7 @@ int CSequencer::playLoopRegionRender() {
     }
     start(float(loopStart));
     float ticksPerSample = tempo * 15360 / (float(globalData().sampleRate) * 60);
-    return int(float(loopEnd - loopStart) / ticksPerSample);
+    return numeric::toInt<int>(float(loopEnd - loopStart) / ticksPerSample, 0);
 }
 
 // ---- pointers (audio thread, inside the read guard) ----
@@ -334,7 +335,7 @@ void CSequencer::trigger(int p, CSQEvent* e) {
     CEngine* eng = engine();
     if (!e->isEnd()) {
         if (eng && (eng->isSilenced(p) || eng->part[p].busy)) return;
-        int velocity = std::clamp(int(e->values[0] * 127), 0, 127);
+        int velocity = numeric::toInt<int>(e->values[0] * 127, 0, 127, 0);
         if (m) m->noteOn(p, std::clamp(e->pitch, 0, 127), std::max(velocity, 1), false);
         s.holding = true;
         s.heldKey = e->pitch;

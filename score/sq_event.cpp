@@ -8,6 +8,7 @@
 
 #include "files/cu_file.h"
 #include "score/sq_legacy.h"
+#include "support/numeric.h"
 #include "voice/phoneme_inventory.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr float kLaneGlideTicks = 400;
 
 int toIndex(float u, CurveRounding rounding) {
     if (!(u > -1e9f && u < 1e9f)) return u > 0 ? 1 << 30 : -(1 << 30);
-    return rounding == kRoundTruncate ? int(u) : int(std::nearbyint(u));
+    return rounding == kRoundTruncate ? numeric::toInt<int>(u, 0) : numeric::toInt<int>(std::nearbyint(u), 0);
 }
 
 // Linear interpolation on n points at position u (in points), clamped to
@@ -47,7 +48,7 @@ void drawLine(float* points, int n, float start, float length, float t1, float v
     }
     double u1 = double(t1 - start) * (n - 1) / length, u2 = double(t2 - start) * (n - 1) / length;
     if (!(std::fabs(u1) < 1e6 && std::fabs(u2) < 1e6)) return;
-    int i1 = int(u1), i2 = int(u2);
+    int i1 = numeric::toInt<int>(u1, 0), i2 = numeric::toInt<int>(u2, 0);
     float step = i2 == i1 ? 0.0f : (v2 - v1) / float(i2 - i1);
     for (int i = std::max(i1, 0); i <= std::min(i2, n - 1); ++i) points[i] = v1 + step * float(i - i1);
     if (i1 < 0 || i2 > n - 1) return;
@@ -272,7 +273,7 @@ bool CSQEvent::read(CUFile& f, int version) {
 void positionText(float ticks, int numerator, int denominator, char* out, int size) {
     if (numerator < 1) numerator = 4;
     if (denominator < 1) denominator = 4;
-    long t = (ticks > 0 && ticks < 2e9f) ? long(ticks) : 0;
+    long t = (ticks > 0 && ticks < 2e9f) ? numeric::toInt<long>(ticks, 0L) : 0;
     long beatTicks = std::max(4L * kTicksPerQuarter / denominator, 1L);
     long barTicks = beatTicks * numerator;
     long bar = t / barTicks;

@@ -7,6 +7,11 @@
 namespace {
 
 constexpr float kRootOffset = -0.046875f;  // key 60 lies nine semitones below A4
+// No instrument sounds 16 octaves from its reference (1.0 on the key-pitch
+// scale, 19200 cents): a file that says so is damaged, and its pitches would
+// leave every table the engine reads.
+constexpr float kMaxOffset = 1.0f;
+constexpr float kMaxOffsetCents = 19200;
 constexpr int kLineLen = 256;
 
 // Hands out the input's lines as terminated copies (long lines cut), so the
@@ -81,6 +86,7 @@ CTuning::Result readScala(LineReader& in, float pitch[CTuning::kKeys]) {
         if (line[0] == '!') continue;
         float v;
         if (!scalaDegree(line, v)) continue;
+        if (!(std::fabs(v) <= kMaxOffset)) return CTuning::kOutOfRange;
         degree[++read] = v;  // degree 0 is the root, 0
     }
     if (read < count) return CTuning::kMissingDegrees;
@@ -107,6 +113,8 @@ CTuning::Result readAnaMark(LineReader& in, float pitch[CTuning::kKeys]) {
         float cents = 0;
         if (std::sscanf(s + 4, " %d = %f", &key, &cents) != 2) continue;
         if (key < 0 || key >= CTuning::kKeys || !std::isfinite(cents)) continue;
+        // AnaMark cents count from C-1: key 60's 6000 is the reference.
+        if (!(std::fabs(cents - 6000) <= kMaxOffsetCents)) return CTuning::kOutOfRange;
         out[key] = (cents - 6000) / 19200 + kRootOffset;
         set[key] = true;
         ++found;
@@ -146,6 +154,7 @@ const char* CTuning::resultText(Result r) {
         case kBadNoteCount: return "note count missing or outside 1..128";
         case kMissingDegrees: return "fewer degrees than its note count";
         case kNoNotes: return "no note lines";
+        case kOutOfRange: return "a pitch more than 16 octaves from its reference";
     }
     return "?";
 }

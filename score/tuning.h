@@ -15,6 +15,7 @@ public:
         kBadNoteCount,     // Scala note count missing or outside 1..128
         kMissingDegrees,   // Scala file with fewer degree lines than its note count
         kNoNotes,          // AnaMark file without a usable "note" line
+        kOutOfRange,       // a value more than 16 octaves from its reference
     };
 
     // The pitches of equal temperament: (k - 69) / 192.

@@ -10,6 +10,7 @@
 #include "files/cu_file.h"
 #include "platform/file_io.h"
 #include "support/o_system.h"
+#include "support/numeric.h"
 
 namespace {
 
@@ -100,10 +101,7 @@ const float* referenceFormants(int slot) {
 // generated table of 2^(t/256) x 256 over 4096 segments, flat in segment 0.
 double lfoRateCurve(float x) {
     double t = double(x) * 4096.0;
-    int i = int(t);
-    if (!(t >= 0)) i = 0;
-    if (i < 0) i = 0;
-    if (i > 4095) i = 4095;
+    int i = numeric::toInt<int>(t, 0, 4095, 0);
     auto f = [](double j) { return std::exp2(j / 256.0) * 256.0; };
     if (i == 0) return f(0);
     return f(i) + (t - i) * (f(i + 1) - f(i));

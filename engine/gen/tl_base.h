@@ -41,8 +41,9 @@ public:
     // Segment trunc((x - x0) / h) clamped to the table, evaluated at x.
     float lookup(float x) const {
         float t = (x - x0f) * scale;
-        int i = t > 0.0f ? int(t) : 0;
-        if (i > last) i = last;
+        // Compared before the conversion: an input past the table (or not a
+        // number) never becomes an out-of-range integer.
+        int i = t > 0.0f ? (t < float(last) ? int(t) : last) : 0;
         return t * seg[2 * i] + seg[2 * i + 1];
     }
     // Lookup by a given segment index (shapes use the rounded index); the

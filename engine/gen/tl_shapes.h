@@ -11,9 +11,13 @@ public:
 
     CTLShapes();
 
-    // Shape at x with the rounded index round(x * 2048) + 2048; flat beyond +-1.
-    float value(int shape, float x) const {
-        const CTLBase& s = shapes[(shape < 0 || shape >= kShapes) ? 0 : shape];
+    // Shape at x with the rounded index round(x * 2048) + 2048; flat beyond
+    // +-1, so an input is first held to +-2 (a NaN reads as 0): the same
+    // value, and the index always fits.
+    float value(int shape, float x) const { return at(table(shape), x); }
+    // The same for a table in hand (the output stage's loop).
+    static float at(const CTLBase& s, float x) {
+        x = x != x ? 0.0f : (x < -2.0f ? -2.0f : (x > 2.0f ? 2.0f : x));
         float t = s.position(x);
         return s.at(int(t + 0.5f), t);
     }

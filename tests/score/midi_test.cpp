@@ -284,6 +284,14 @@ TEST(Tuning, BadScalaFilesLeaveThePitchesAlone) {
         {"! x\nd\n 2\n 1/0\n abc\n", CTuning::kMissingDegrees},
         {"no format here\n", CTuning::kUnknownFormat},
         {"; anamark\n[Exact Tuning]\nbasefreq = 8.17\n", CTuning::kNoNotes},
+        // More than 16 octaves from the reference: cents, a ratio, a
+        // negative cents value, an AnaMark note; the last note line of a
+        // file still refuses all of it.
+        {"! x\nd\n 2\n 19200.1\n 2/1\n", CTuning::kOutOfRange},
+        {"! x\nd\n 2\n 100.0\n 65537/1\n", CTuning::kOutOfRange},
+        {"! x\nd\n 1\n -1e30\n", CTuning::kOutOfRange},
+        {"; anamark\n[Exact Tuning]\nnote 60 = 6000\nnote 61 = 25200.5\n", CTuning::kOutOfRange},
+        {"; anamark\n[Exact Tuning]\nnote 60 = 6000\nnote 0 = -13200.5\n", CTuning::kOutOfRange},
     };
     for (const Case& c : cases) {
         float pitch[128];
@@ -301,6 +309,11 @@ TEST(Tuning, AnaMarkSetsTheKeysItNames) {
     EXPECT_NEAR(pitch[60], -0.046875f, 1e-7f);
     EXPECT_NEAR(pitch[61], 150.0f / 19200 - 0.046875f, 1e-7f);
     EXPECT_EQ(pitch[62], float(62 - 69) / 192);
+
+    // Sixteen octaves from the reference are still a tuning.
+    const char far[] = "; AnaMark tuning\n[Exact Tuning]\nnote 0 = -13200\nnote 127 = 25200\n";
+    ASSERT_EQ(CTuning::read(far, sizeof far - 1, pitch), CTuning::kOk);
+    EXPECT_NEAR(pitch[127], 1 - 0.046875f, 1e-6f);
 }
 
 TEST_F(MidiFixture, IgnoredTuningFileKeepsEqualTemperamentAndIsLogged) {
