@@ -298,7 +298,10 @@ void Soak::request() {
         check(std::memchr(buffer.get(), 0, bytes) != nullptr, "text",
               format("request %d index %d wrote no terminator within %zu bytes", opcode, index, bytes));
     if (opcode == effMainsChanged && value == 0) host->dispatch(effMainsChanged, 0, 1);  // keep it running
-    if (opcode == effSetBlockSize && value > 0) blockSize = int(value);
+    // The soak's own buffers hold kMaxBlock frames: a reload names no more,
+    // whatever a random request told the plug-in (a block of 2^31 frames had
+    // the host clear gigabytes of silence).
+    if (opcode == effSetBlockSize && value > 0) blockSize = int(std::min<IntPtr>(value, kMaxBlock));
 }
 
 void Soak::parameter() {
