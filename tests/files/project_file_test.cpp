@@ -20,6 +20,7 @@
 #include "params/pi_base.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
+#include "tests/support/file_size_limit.h"
 #include "voice/phoneme.h"
 
 using namespace vst;
@@ -260,16 +261,10 @@ TEST(ProjectFile, SavingRefusesLinksAndKeepsThePreviousFileOnFailure) {
     EXPECT_EQ(bytesOf(temp("target.qlp")), (std::vector<uint8_t>{'o', 'l', 'd'}));
 
     // Writes beyond 4 kB fail as on a full disk: the previous file stays.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    bool saved4k = CProjectFile::saveProject(*a, temp("target.qlp").c_str(), &why);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, SIG_DFL);
-    EXPECT_FALSE(saved4k);
+    {
+        FileSizeLimit small(4096);
+        EXPECT_FALSE(CProjectFile::saveProject(*a, temp("target.qlp").c_str(), &why));
+    }
     EXPECT_EQ(why, std::strerror(EFBIG));
     EXPECT_EQ(bytesOf(temp("target.qlp")), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }

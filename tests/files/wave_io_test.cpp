@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/wave_io.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -258,15 +259,8 @@ TEST(WaveIO, RecordingAppearsOnlyWhenCompleteAndKeepsThePreviousFile) {
     EXPECT_EQ(readAll(path).size(), 13u) << "the previous take until the new one is complete";
     {
         // Files may not grow beyond 64 kB: the write fails as on a full disk.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 65536;
-        setrlimit(RLIMIT_FSIZE, &small);
+        FileSizeLimit small(65536);
         EXPECT_FALSE(rec->write(block.data(), block.size()) && rec->close());
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, SIG_DFL);
     }
     rec->abandon();
     EXPECT_EQ(rec->why(), std::strerror(EFBIG));

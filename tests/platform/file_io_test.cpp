@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "tests/support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -51,23 +52,6 @@ bool replace(const fs::path& target, const std::string& text, std::string& why) 
     why = f.why();
     return ok;
 }
-
-// Writes beyond limit bytes of any file fail with EFBIG, as a full disk
-// fails them with ENOSPC; the limit is lifted again on destruction.
-struct FileSizeLimit {
-    rlimit saved{};
-    explicit FileSizeLimit(rlim_t limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit r = saved;
-        r.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-};
 
 }  // namespace
 

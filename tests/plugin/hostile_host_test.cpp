@@ -18,6 +18,7 @@
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 #include "score/sq_event_list.h"
+#include "tests/support/midi_events.h"
 
 using namespace vst;
 
@@ -72,21 +73,10 @@ struct Player {
     }
     // Keys pressed together (a chord takes one voice slot per key).
     void keys(const std::vector<int>& list) {
-        std::vector<VstMidiEvent> ev(list.size());
-        std::vector<uintptr_t> block(2 + list.size());
-        auto* e = reinterpret_cast<VstEvents*>(block.data());
-        e->numEvents = Int32(list.size());
-        VstEvent** pointers = e->events;  // the list runs past the header's two entries
-        for (size_t i = 0; i < list.size(); ++i) {
-            ev[i] = VstMidiEvent{};
-            ev[i].type = kVstMidiType;
-            ev[i].byteSize = sizeof(VstMidiEvent);
-            ev[i].midiData[0] = char(0x90);
-            ev[i].midiData[1] = char(list[i]);
-            ev[i].midiData[2] = char(100);
-            pointers[i] = reinterpret_cast<VstEvent*>(&ev[i]);
-        }
-        synth->processEvents(e);
+        std::vector<MidiEventList::Message> on;
+        for (int key : list) on.push_back({0, {0x90, uint8_t(key), 100}});
+        MidiEventList events(on);
+        synth->processEvents(events.get());
     }
     // Renders blocks of 512 frames; fails on the first sample that is not
     // finite or beyond the output stage's range. Returns the peak.

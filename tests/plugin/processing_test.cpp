@@ -13,6 +13,7 @@
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
+#include "tests/support/midi_events.h"
 
 using namespace vst;
 
@@ -45,21 +46,9 @@ struct Processing : ::testing::Test {
         float* out[2] = {left.data(), right.data()};
         synth->processReplacing(nullptr, out, frames);
     }
-    void events(const std::vector<std::pair<int, std::vector<uint8_t>>>& list) {
-        std::vector<VstMidiEvent> ev(list.size());
-        std::vector<uintptr_t> block(2 + list.size());
-        auto* e = reinterpret_cast<VstEvents*>(block.data());
-        e->numEvents = Int32(list.size());
-        VstEvent** pointers = e->events;  // the list runs past the header's two entries
-        for (size_t i = 0; i < list.size(); ++i) {
-            ev[i] = VstMidiEvent{};
-            ev[i].type = kVstMidiType;
-            ev[i].byteSize = sizeof(VstMidiEvent);
-            ev[i].deltaFrames = list[i].first;
-            for (int b = 0; b < 3; ++b) ev[i].midiData[b] = char(list[i].second[size_t(b)]);
-            pointers[i] = reinterpret_cast<VstEvent*>(&ev[i]);
-        }
-        synth->processEvents(e);
+    void events(const std::vector<MidiEventList::Message>& list) {
+        MidiEventList events(list);
+        synth->processEvents(events.get());
     }
 };
 
