@@ -20,8 +20,6 @@ constexpr float kRebaseUnits = 1.0e6f;     // keeps the free-running position pr
 constexpr int kAuditionPitch = 36;
 constexpr float kAuditionTicks = 3840;
 
-bool isStart(const CSQEvent* e) { return e && !e->isEnd(); }
-
 }  // namespace
 
 CSequencer::CSequencer(CVSTSynth* p) : plugin(p) {

@@ -234,9 +234,12 @@ TEST(HostText, RequestsWriteNoMoreThanTheirLimit) {
             ASSERT_EQ(buffer[i], 0xAA) << r.opcode << " " << r.index << " wrote byte " << i;
         std::string text(reinterpret_cast<char*>(buffer), end);
         EXPECT_TRUE(validUtf8(text)) << r.opcode << " " << text;
-        if (r.opcode == effGetParamLabel || r.index < 0 || r.index >= 86) EXPECT_EQ(text, "") << r.opcode;
-        if (r.opcode == effGetProgramName || r.opcode == effGetProgramNameIndexed)
+        if (r.opcode == effGetParamLabel || r.index < 0 || r.index >= 86) {
+            EXPECT_EQ(text, "") << r.opcode;
+        }
+        if (r.opcode == effGetProgramName || r.opcode == effGetProgramNameIndexed) {
             EXPECT_EQ(text, kept) << "cut before the character the limit falls in";
+        }
     }
     // Every parameter's name and display text fits as it is.
     for (Int32 i = 0; i < 86; ++i) {

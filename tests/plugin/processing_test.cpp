@@ -150,8 +150,11 @@ TEST_F(Processing, PerfMeterTextAndOverloadGuard) {
         m.beginCallAt(t);
         bool o = m.overloadedAt(t + 1.0, 256, 44100);
         overloads += o;
-        if (i < 9) EXPECT_FALSE(o) << i;
-        if (i >= 9 && i < 19) EXPECT_TRUE(o) << i;
+        if (i < 9) {
+            EXPECT_FALSE(o) << i;
+        } else if (i < 19) {
+            EXPECT_TRUE(o) << i;
+        }
         m.endCallAt(t + 1.0);
     }
     EXPECT_EQ(overloads, 10);

@@ -105,7 +105,9 @@ TEST_F(MidiFixture, PolyphonicPartTakesFreeSlotsAndReleasesByKey) {
     EXPECT_EQ(held, 3);
     send(msg(0x80, 64, 0));
     for (int s = 0; s < 3; ++s)
-        if (engine.slot[s].note == 64) EXPECT_EQ(engine.slot[s].gate, 0);
+        if (engine.slot[s].note == 64) {
+            EXPECT_EQ(engine.slot[s].gate, 0);
+        }
     send(msg(0x90, 72, 100));  // a fourth key on three busy slots steals one
     bool found = false;
     for (int s = 0; s < 3; ++s) found |= engine.slot[s].note == 72 && engine.slot[s].gate;
