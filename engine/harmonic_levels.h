@@ -25,7 +25,7 @@ struct CXHarmonicFrame {
     const float* formantGain = nullptr;
     float rate = 44100;      // sample rate in Hz
     float tension = 0;       // tilt by tension
-    float loudness = 0;      // tilt by loudness (volume lane - 0.5) * 0.2
+    float loudness = 0;      // tilt by loudness (volume lane - 1) * 0.2
     float brightness = 1;    // source level scale
 
     // Per harmonic: number (1 ..), partial band and pitch.

@@ -173,7 +173,11 @@ CXHarmonicFrame CXSpectralModel::harmonicFrame(const CEngine& e, int p, int s) {
     h.formantGain = v.formantGain;
     h.rate = float(globalData().sampleRate);
     h.tension = pt.lane[kLaneTension];
-    h.loudness = (pt.lane[kLaneVolume] - 0.5f) * 0.2f;
+    // The loudness tilt counts from a note's default Volume lane (1): there
+    // a step lifting everything from 400 Hz by 8 dB put a close vowel's
+    // strongest low harmonic above its F1, and "ee" was heard as "ih". A
+    // louder lane still brightens, a softer one darkens.
+    h.loudness = (pt.lane[kLaneVolume] - 1.0f) * 0.2f;
     h.brightness = v.brightness + v.brightnessOffset;
     return h;
 }

@@ -24,7 +24,10 @@ struct Row {
 
 // Voice entries in table order; a later row for the same entry wins.
 constexpr Row kRows[] = {
-    {1, "Bright", 0, 127, 1.0f, 127, kNoList, 2},
+    // A new program's source falls about 6 dB per octave, as a sung voice's
+    // does; at the top (flat) a close vowel's first harmonics stood as loud
+    // as its F1 peak and the vowel was heard open.
+    {1, "Bright", 0, 127, 89.0f / 127, 89, kNoList, 2},
     {2, "Ensemble", 0, 127, 0, 0, kNoList, 2},
     {3, "Humanize", 0, 127, 0, 0, kNoList, 2},
     // Gender scales formants by 4^(g - 0.5): a new program sings its phoneme

@@ -14,19 +14,19 @@ done
 # voices to this one.
 rm -f "$out"
 # The mix: the choir stands soprano, tenor, bass, alto from left to right,
-# the four parts about equally loud (each alone measured -26.0, -24.6, -29.6,
-# -28.5 dB RMS at strip levels 92, 96, 80, 84: alto down 1.4 dB, tenor up
-# 3.6, bass up 2.5; so set, -25.7 to -26.0 dB). Every part sends about -23 dB into the "Concert" reverb,
+# the four parts about equally loud (each alone -24.5 to -24.7 dB RMS at strip
+# levels 93, 92, 97, 100 with the new programs' source falling 6 dB per
+# octave; a strip step is about 0.35 dB). Every part sends about -23 dB into the "Concert" reverb,
 # which comes out some 10 dB under the dry choir. The master level leaves
-# the loudest chord near -5 dBFS, so the output stage never saturates. Parts
+# the loudest chord near -4 dBFS, so the output stage never saturates. Parts
 # 5-8 get the same room and headroom.
-mix="--master level=80,preset=5,reverb=100,on=127"
+mix="--master level=90,preset=5,reverb=100,on=127"
 for p in 1 2 3 4 5 6 7 8; do
     case $p in
-    1) strip=level=92,pan=44 ;;
+    1) strip=level=93,pan=44 ;;
     2) strip=level=92,pan=84 ;;
-    3) strip=level=90,pan=54 ;;
-    4) strip=level=91,pan=74 ;;
+    3) strip=level=97,pan=54 ;;
+    4) strip=level=100,pan=74 ;;
     *) strip=level=80,pan=64 ;;
     esac
     # About 100 harmonics (Partials 50; a new program sings 64, which end at

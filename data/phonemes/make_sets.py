@@ -153,12 +153,23 @@ def monotone(freqs, gap=200.0):
 
 def levels_from_output(freqs, out_db):
     """Formant levels: the published output level of each formant (dB re F1),
-    normalised to at most 1. A new program's source spectrum is flat (Bright
-    at its top, 0 dB/octave), so each formant's level is the height of its
-    peak in the sung spectrum; a lower Bright darkens the voice from there."""
+    normalised to at most 1 (vowel_slot then lifts them by the new program's
+    source fall, see source_rise)."""
     db = [out_db[k] for k in range(len(out_db))]
     top = max(db)
     return [10 ** ((d - top) / 20) for d in db]
+
+
+# A new program's source (Bright 89 of 127) falls about 6 dB per octave, as a
+# sung voice's does (Bright at its top would be flat, and a close vowel's
+# first harmonics would stand as loud as its F1 peak).
+SOURCE_DB_PER_OCTAVE = 20 * (1 - 89 / 127)
+
+
+def source_rise(f1, f):
+    """Amplitude factor that lifts a formant at f back to its published height
+    over a source falling SOURCE_DB_PER_OCTAVE from F1."""
+    return 10 ** (SOURCE_DB_PER_OCTAVE * math.log2(f / f1) / 20)
 
 
 class Target:
@@ -309,6 +320,14 @@ def vowel_slot(v, target, sung_vowel, arpa):
         lv5 = lv5 + [lv5[2] * 0.7, lv5[2] * 0.5]
     F = monotone(F)
     levels = lv5 + [lv5[-1] * 0.7, lv5[-1] * 0.5, lv5[-1] * 0.35]
+    # The published levels are peak heights over a source that falls
+    # SOURCE_DB_PER_OCTAVE: each formant above F1 is raised by that fall from
+    # F1 to it, so that its peak sings at the published height.
+    levels = [levels[k] * source_rise(F[0], F[k]) for k in range(8)]
+    # Levels stay within 0..1: where an open vowel's F2 now tops F1, the
+    # whole vowel steps down (at most 2 dB).
+    top = max(levels)
+    levels = [l / top for l in levels] if top > 1 else levels
     s = [(F[k], levels[k], bws[k]) for k in range(8)]
     return s + [(max(NOTCH_HZ * s4, F[7] + 500), 1.0, NOTCH_BW),
                 (max(GLOTTAL_HZ * s4, F[7] + 1500), 1.0, GLOTTAL_BW)]

@@ -119,10 +119,8 @@ bool sing(const SetCase& c, Sung& out, std::string& error) {
 
 // Vowel halves that still miss 10 % today, per set ("token slot"), measured
 // but not judged until fixed; every other held vowel must stay within 10 %.
-// The causes, read from the harmonic amplitudes: the soprano's AO (F1 804,
-// F2 1188 Hz at 220 Hz) has F1 and F2 on harmonics 4..5, and the pair fit
-// settles on F1 and F3; the alto's ER (F2 1640, F3 1690 Hz) reads F2 14 %
-// high, where F2 and F3 form one peak.
+// The cause, read from the harmonic amplitudes: the alto's ER (F2 1640, F3
+// 1690 Hz) reads F2 15 % high, where F2 and F3 form one peak.
 // The ends of the glides (the last 80 ms, while the formants still move
 // there) are printed only: with the formants' power responses summed, their
 // sharper peaks smear over that short stretch and the fits misread F2.
@@ -131,7 +129,6 @@ struct KnownMisses {
     const char* halves;
 };
 const KnownMisses kKnownMisses[] = {
-    {"FS05", "AO A"},
     {"FS06", "ER A"},
 };
 
@@ -173,10 +170,9 @@ TEST(VowelFormants, EveryVowelOfTheFactorySetsSingsItsF1AndF2) {
                 const double f0 = 440 * std::pow(2.0, (c.key - 69) / 12.0);
                 std::vector<double> db =
                     envelope::harmonicLevels(s.left, kRate, frameAt(p.from), frameAt(p.to), f0, int(3200 / f0));
-                // The formants are the filter's: the source's loudness shelf at
-                // the notes' full volume is divided out, as inverse filtering
-                // would.
-                envelope::removeLoudnessShelf(db, f0, 1.0);
+                // The formants are the filter's: the new program's source at
+                // the notes' default volume is divided out.
+                envelope::removeSource(db, f0, 1.0, envelope::kNewProgramBrightness);
                 envelope::Peaks e = envelope::formantPeaks(db, f0);
                 const char* token = phonemeToken(phonemeLanguage(s.model->language, n), n);
                 const std::string what = std::string(c.name) + " " + token + " " + p.slot;

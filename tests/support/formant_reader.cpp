@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         envelope::Peaks p;
         if (f0 > 0 && from < to) {
             std::vector<double> db = envelope::harmonicLevels(x, rate, from, to, f0, int(3200 / f0));
-            envelope::removeLoudnessShelf(db, f0, 1.0);
+            envelope::removeSource(db, f0, 1.0, envelope::kNewProgramBrightness);
             p = envelope::formantPeaks(db, f0);
         }
         std::printf("%s %.0f %.0f\n", label.c_str(), p.f1, p.f2);

@@ -53,17 +53,23 @@ inline std::vector<double> harmonicLevels(const std::vector<float>& x, double ra
     return db;
 }
 
-// Divides the source's loudness shelf out of harmonic levels, leaving the
-// formant filter's response: at Volume lane v every harmonic above the first
-// gets 0.8 (v - 0.5) x 0.2 level units (100 dB each) at 400..4000 Hz, 0.3 x
-// that at 4000..6000 Hz and minus 1 x above.
-inline void removeLoudnessShelf(std::vector<double>& db, double f0, double volumeLane) {
-    const double bt = (volumeLane - 0.5) * 0.2 * 100;
+// Divides the source out of harmonic levels, leaving the formant filter's
+// response, as inverse filtering would. The source's harmonic N stands
+// (0.2 - 0.2 log2(N + 1)) x b level units (100 dB each) at Bright working
+// value b (1 - Bright / 127), and at Volume lane v every harmonic above the
+// first gets 0.8 (v - 1) x 0.2 units at 400..4000 Hz, 0.3 x that at
+// 4000..6000 Hz and minus 1 x above.
+inline void removeSource(std::vector<double>& db, double f0, double volumeLane, double brightness) {
+    const double bt = (volumeLane - 1) * 0.2 * 100;
     for (size_t i = 1; i < db.size(); ++i) {
         const double hz = double(i + 1) * f0;
         db[i] -= hz < 400 ? 0 : hz < 4000 ? 0.8 * bt : hz < 6000 ? 0.3 * bt : -bt;
+        db[i] += 20 * brightness * std::log2(double(i + 2) / 2);
     }
 }
+
+// A new program's Bright (89 of 127) as a working value.
+constexpr double kNewProgramBrightness = 1 - 89.0 / 127;
 
 // Solves m x = v (3 x 3) by Cramer's rule; false when m is singular.
 inline bool solve3(const double (&m)[3][3], const double (&v)[3], double (&x)[3]) {
@@ -221,6 +227,15 @@ inline Peaks formantPeaks(const std::vector<double>& db, double f0) {
         if (hz >= 150 && hz <= 1100 && (best == n || db[i] > db[best])) best = i;
     }
     if (best == n || n < 3) return p;
+    // With the source divided out an open vowel's F2 may stand above its F1:
+    // F1 is the first peak within 6 dB of the strongest.
+    for (size_t i = 0; i < best; ++i) {
+        const bool peak = (i == 0 || db[i] >= db[i - 1]) && db[i] >= db[i + 1];
+        if (double(i + 1) * f0 >= 150 && peak && db[i] >= db[best] - 6) {
+            best = i;
+            break;
+        }
+    }
     std::vector<double> amp(n);
     for (size_t i = 0; i < n; ++i) amp[i] = std::pow(10.0, db[i] / 20);
     const Resonance whole = fitResonance(amp, best == 0 ? 1 : best, f0);

@@ -57,16 +57,21 @@ TEST(HarmonicEnvelope, ReadsF1AndF2BetweenSparseHarmonics) {
     }
 }
 
-TEST(HarmonicEnvelope, DividesTheLoudnessShelfOut) {
-    // At full volume the source lifts harmonics at 400..4000 Hz by 8 dB;
-    // an F1 just under 400 Hz would read at the first lifted harmonic.
+TEST(HarmonicEnvelope, DividesTheSourceOut) {
+    // A loud note lifts harmonics at 400..4000 Hz by 8 dB (Volume lane 1.5),
+    // and a darker Bright tilts them down: an F1 just under 400 Hz reads at
+    // the first lifted harmonic until the source is divided out.
     const std::vector<Formant> uw = {{380, 1, 70}, {990, 0.3, 80}, {2400, 0.03, 150}};
-    std::vector<double> db = harmonicDb(110, uw);
-    for (size_t i = 1; i < db.size(); ++i)
-        if ((i + 1) * 110.0 >= 400) db[i] += 8;
-    EXPECT_GT(envelope::formantPeaks(db, 110).f1, 400);
-    envelope::removeLoudnessShelf(db, 110, 1.0);
-    EXPECT_NEAR(envelope::formantPeaks(db, 110).f1, 380, 0.03 * 380);
+    for (double bright : {0.0, 0.3, 0.6}) {
+        std::vector<double> db = harmonicDb(110, uw);
+        for (size_t i = 1; i < db.size(); ++i) {
+            if ((i + 1) * 110.0 >= 400) db[i] += 8;
+            db[i] -= 20 * bright * std::log2(double(i + 2) / 2);
+        }
+        if (bright == 0) EXPECT_GT(envelope::formantPeaks(db, 110).f1, 400);
+        envelope::removeSource(db, 110, 1.5, bright);
+        EXPECT_NEAR(envelope::formantPeaks(db, 110).f1, 380, 0.03 * 380) << bright;
+    }
 }
 
 }  // namespace
