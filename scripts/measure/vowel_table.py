@@ -13,8 +13,8 @@
 # measured (F1, F2) nearer to its own target than to any other vowel's
 # target of the set (log-frequency distance; vowels whose targets coincide
 # count as one). Diphthongs are printed, not judged. The build's
-# formant_reader (two-pole fits to the harmonic amplitudes, with the source's
-# source divided out) is printed as a second opinion.
+# formant_reader (two-pole fits to the harmonic amplitudes, with the new
+# program's source divided out) is printed as a second opinion.
 #
 #   scripts/measure/vowel_table.py BUILD_DIR [SET ...]      (needs praat, abc2midi)
 #   LYRENA_RENDER_ARGS="--param 1:1=0.7" adds options to lyrena render.
