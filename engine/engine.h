@@ -90,7 +90,11 @@ public:
     // formant target.
     void setNoteSettings(int p, float noteGender, float noteBalance, float noteBrightness);
 
-    // ---- phoneme targets (index = part number = its voice slot) ----
+    // ---- phoneme targets of a part, for the slot that sings its note ----
+    // The slot of the part's latest note start while the part still owns
+    // it, else the part's first slot; -1 when the part owns none. With one
+    // voice per part that is the slot numbered like the part.
+    int targetSlot(int p) const;
     void setFormantTarget(int p, const CXFormantTarget& t);
     void setSpectralTarget(int p, const float* levels48, int flag);
     // Mode 0 voicing (level, ramp time); 1 noise, 2 noise with a click

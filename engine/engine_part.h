@@ -35,6 +35,7 @@ struct CXPart {
     int active = 0;  // produced sound recently; only active parts are rendered
     int busy = 0;    // program being replaced: neither rendered nor mixed
     int link = -1;   // the part itself when it owns a voice slot, else -1
+    int noteSlot = -1;  // the slot of the part's latest note start, -1 before any
 
     // Signal of the block, 256 interleaved stereo frames each.
     alignas(16) float buffer[2 * kRenderFrames] = {};

@@ -59,6 +59,7 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
     v.startOrder = ++noteCounter;
     pt.active = 1;
     pt.smoothing = 1;
+    pt.noteSlot = s;
     return true;
 }
 
@@ -67,32 +68,44 @@ void CEngine::fadeOut(int s) {
     slot[s].fadeOut(globalData().blockMilliseconds);
 }
 
+int CEngine::targetSlot(int p) const {
+    if (p < 0 || p >= kEngineParts) return -1;
+    const int s = part[p].noteSlot;
+    if (s >= 0 && s < voiceCount && slot[s].part == p) return s;
+    for (int k = 0; k < voiceCount; ++k)
+        if (slot[k].part == p) return k;
+    return -1;
+}
+
 void CEngine::setNoteSettings(int p, float noteGender, float noteBalance, float noteBrightness) {
     if (p < 0 || p >= kEngineParts) return;
     CXPart& pt = part[p];
     pt.gender = std::min(std::max(pt.current[4] + 0.5f * noteGender, 0.0f), 1.0f);
     pt.balance = std::min(std::max(pt.current[9] + 0.5f * noteBalance, 0.0f), 1.0f);
     pt.breathAmount = std::min(std::max(pt.current[5], 0.0f), 1.0f);
-    if (p < kVoiceSlots) slot[p].brightnessOffset = -0.25f * noteBrightness;
+    if (int s = targetSlot(p); s >= 0) slot[s].brightnessOffset = -0.25f * noteBrightness;
 }
 
 void CEngine::setFormantTarget(int p, const CXFormantTarget& t) {
-    if (p < 0 || p >= kEngineParts || p >= kVoiceSlots) return;
-    slot[p].setFormantTarget(t, part[p].gender, globalData().blockMilliseconds);
+    const int s = targetSlot(p);
+    if (s < 0) return;
+    slot[s].setFormantTarget(t, part[p].gender, globalData().blockMilliseconds);
 }
 
 void CEngine::setSpectralTarget(int p, const float* levels, int flag) {
-    if (p < 0 || p >= kEngineParts || p >= kVoiceSlots || !levels) return;
+    const int s = targetSlot(p);
+    if (s < 0 || !levels) return;
     float r[kSpectralBands];
     for (float& x : r) x = random01();
-    slot[p].setSpectralTarget(levels, flag, part[p].balance, r);
+    slot[s].setSpectralTarget(levels, flag, part[p].balance, r);
 }
 
 void CEngine::setSourceEnvelope(int p, int mode, float v0, float v1, float v2, float v3) {
-    if (p < 0 || p >= kEngineParts || p >= kVoiceSlots) return;
+    const int s = targetSlot(p);
+    if (s < 0) return;
     const float values[4] = {v0, v1, v2, v3};
     const CGlobalData& g = globalData();
-    slot[p].setSourceEnvelope(mode, values, g.blockMilliseconds, g.sampleRate);
+    slot[s].setSourceEnvelope(mode, values, g.blockMilliseconds, g.sampleRate);
 }
 
 bool CEngine::slotRenders(int s) const {

@@ -245,7 +245,9 @@ TEST(Render, RealMidiFilesSingForTheLengthOfTheSong) {
 // A legato melody with leaps of a fifth and more, up and down, each note
 // touching the next: every note sings its own pitch over the middle of its
 // length (30..80 %), as the rendered file sounds by autocorrelation. A glide
-// that spans the whole note misses there by semitones.
+// that spans the whole note misses there by semitones. A part with several
+// voices sings its score on whichever of its slots takes the note (it sang
+// silence when the phonemes went to the slot numbered like the part).
 TEST(Render, LegatoLeapsSingEveryNoteInTune) {
     if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
     std::string midi = makeMidi("leaps.abc");
@@ -262,17 +264,22 @@ TEST(Render, LegatoLeapsSingEveryNoteInTune) {
     ASSERT_GE(leapsUp, 2);
     ASSERT_GE(leapsDown, 2);
 
-    std::string wav = workDir() + "/leaps.wav";
-    CliRun run = render("'" + midi + "' --rate 22050 -o '" + wav + "'");
-    ASSERT_EQ(run.status, 0) << run.err;
-    Wave w = readWave(slurp(wav));
-    const float first = song.notes.front().first;
-    for (size_t k = 0; k < song.notes.size(); ++k) {
-        size_t a = frameOf(song.notes[k].first - first, song.tempo), b = frameOf(song.notes[k].second - first, song.tempo);
-        double hz = pitch::median(w.left, kRate, a + (b - a) * 3 / 10, a + (b - a) * 8 / 10, 1024);
-        double want = pitch::keyHz(song.keys[k]);
-        EXPECT_LT(std::fabs(pitch::cents(hz, want)), 30.0)
-            << "note " << k << " (key " << song.keys[k] << ", " << want << " Hz) sang " << hz << " Hz";
+    // Voices: entry 63 of part 1 at 1, 2 and all 8 slots.
+    for (const char* voices : {"", " --param 1:63=0.1", " --param 1:63=1"}) {
+        SCOPED_TRACE(voices);
+        std::string wav = workDir() + "/leaps.wav";
+        CliRun run = render("'" + midi + "'" + voices + " --rate 22050 -o '" + wav + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        Wave w = readWave(slurp(wav));
+        const float first = song.notes.front().first;
+        for (size_t k = 0; k < song.notes.size(); ++k) {
+            size_t a = frameOf(song.notes[k].first - first, song.tempo),
+                   b = frameOf(song.notes[k].second - first, song.tempo);
+            double hz = pitch::median(w.left, kRate, a + (b - a) * 3 / 10, a + (b - a) * 8 / 10, 1024);
+            double want = pitch::keyHz(song.keys[k]);
+            EXPECT_LT(std::fabs(pitch::cents(hz, want)), 30.0)
+                << "note " << k << " (key " << song.keys[k] << ", " << want << " Hz) sang " << hz << " Hz";
+        }
     }
 }
 
