@@ -25,6 +25,9 @@ public:
     static constexpr size_t kPresetHead = 932;
     static constexpr size_t kProgramRecord = 928;
     static constexpr size_t kBankHead = 8036;
+    // A program record keeps the voice entries below the phoneme levels as
+    // floats, the rest as bytes (value x 127).
+    static constexpr int kFloatEntries = kVoicePhonemeLevels;
 
     CVSTProgram();
 

@@ -372,7 +372,7 @@ void CSequencer::renderNote(int p, const CSQEvent& note, bool legato) {
         }
         s.sounding = true;
         s.queuePaused = false;
-        float softness = plugin ? plugin->getParameters().getVoiceValue(p, 88) : 1.0f;
+        float softness = plugin ? plugin->getParameters().getVoiceValue(p, kVoiceTimeSoftness) : 1.0f;
         queues[p].setArticulationSpeed(softness);
         queues[p].renderNote(*model, note, s.previous, tempo, legato);
         if (CEngine* e = engine()) {
