@@ -115,11 +115,11 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     float* target = part.target;
     float* current = part.current;
     const int rate = globalData().sampleRate;
-    const VoiceEntryRule& rule = voiceEntryRule(e);
+    const VoiceEntryRow& row = voiceEntryRow(e);
 
     // The engine value: the entry's curve, or a conversion of its own.
-    float v = voiceCurveValue(rule, q);
-    switch (rule.curve == VoiceCurve::kSpecial ? e : -1) {
+    float v = voiceCurveValue(row, q);
+    switch (row.curve == VoiceCurve::kSpecial ? e : -1) {
     case kVoiceVibratoDepth: v = ((q * q / 16129) + kTiny) * 24 / 192; break;
     case kVoicePitchbend: v = 2 * std::clamp((q - 64) / 126 + kTiny, -0.5f, 0.5f); break;
     case kVoiceGlide: {
@@ -161,7 +161,7 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     default: break;
     }
 
-    switch (rule.delivery) {
+    switch (row.delivery) {
     case VoiceDelivery::kCurrent: current[e] = v; break;
     case VoiceDelivery::kTarget: target[e] = v; break;
     case VoiceDelivery::kTargetImmediate:
