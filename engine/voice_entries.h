@@ -138,6 +138,17 @@ enum class VoiceCurve : uint8_t {
     kSpecial,      // a conversion of its own in the parameter interface
 };
 
+// How hosts and the editor show a value, for the forms entries share; the
+// others are the parameter interface's own cases (kSpecial).
+enum class VoiceDisplay : uint8_t {
+    kNumber,       // the value list's item for r, else r (relative factors as "x")
+    kPercent,      // q / 1.27, "%6.2f"
+    kSigned,       // (n - 0.5) x 127 rounded down, "%+2.0f"
+    kSemitones,    // r - 48, "%+3d"
+    kTargetValue,  // the engine's target value, "%3.2f"
+    kSpecial,
+};
+
 // Where the parameter interface writes the converted value.
 enum class VoiceDelivery : uint8_t {
     kCurrent,          // current only
@@ -157,6 +168,7 @@ struct VoiceEntryRow {
     float defaultValue = 0;     // normalized
     float programDefault = 0;   // raw value a new program receives
     int contextMenu = 0;
+    VoiceDisplay display = VoiceDisplay::kNumber;
     VoiceCurve curve = VoiceCurve::kRaw;
     VoiceDelivery delivery = VoiceDelivery::kCurrent;
     bool smoothed = false;    // the control step moves current 5 % toward target per block

@@ -360,7 +360,10 @@ void CPIBase::setMasterRaw(int e, float value) {
     case kMasterReverb: engine->masterReverbTarget = d; break;
     case kMasterPreset: rv.preset = int(raw); break;
     case kMasterPredelay: rv.predelay = int(a * 4410 + 1); engine->requestReverbRebuild(); break;
-    case kMasterTime: rv.time = raw == 127 ? 999999.0f : std::pow(2.0f, raw / 10) * 0.05f; engine->requestReverbRebuild(); break;
+    case kMasterTime:
+        rv.time = raw == 127 ? 999999.0f : std::pow(2.0f, raw / 10) * 0.05f;
+        engine->requestReverbRebuild();
+        break;
     case kMasterSize: rv.size = d * 99 + 1; engine->requestReverbRebuild(); break;
     case kMasterStructure: rv.structure = d; engine->requestReverbRebuild(); break;
     case kMasterFusion: rv.fusion = d; engine->requestReverbRebuild(); break;
@@ -400,7 +403,8 @@ void CPIBase::setSampleRate(int rate) {
     globalData().setSampleRate(rate);
     if (programs)
         for (int p = 0; p < kParts; ++p)
-            for (int e : {kVoiceChorusDelay, kVoiceDelay1, kVoiceDelay2}) setVoiceValue(p, e, getVoiceValue(p, e), true);
+            for (int e : {kVoiceChorusDelay, kVoiceDelay1, kVoiceDelay2})
+                setVoiceValue(p, e, getVoiceValue(p, e), true);
     if (engine) {
         engine->requestReverbRebuild();
         engine->setSampleRate(rate);
