@@ -6,10 +6,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "files/debug.h"
 #include "files/global_data.h"
+#include "files/o_system.h"
 #include "support/clock.h"
-#include "support/debug.h"
-#include "support/o_system.h"
 
 namespace {
 
