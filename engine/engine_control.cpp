@@ -1,0 +1,149 @@
+// The control step: once per block, before the render step, it starts the
+// pending notes' noise, smooths the parameters, computes every sounding
+// slot's partials or Time-model setup, advances the modulators and effects.
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "files/global_data.h"
+#include "support/numeric.h"
+
+namespace {
+
+constexpr float kSmoothing = 0.05f;
+
+// Entries of the parameter block that glide toward their targets. Entry 15
+// is delivered to `current` only and must keep that value, so it is left out.
+bool isSmoothed(int e) {
+    return (e >= 1 && e <= 24 && e != 15) || (e >= 42 && e <= 45) || e == 49 || e == 50 || (e >= 55 && e <= 57) ||
+           (e >= 65 && e <= 68) || (e >= 75 && e <= 77);
+}
+
+int smoothedEntries[64];
+int smoothedCount = [] {
+    int n = 0;
+    for (int e = 0; e < kPartParams; ++e)
+        if (isSmoothed(e)) smoothedEntries[n++] = e;
+    return n;
+}();
+
+// One smoothing step; a value that went non-finite or past any legal value
+// (a NaN or 1e30 once set) jumps back to its target instead of staying lost
+// or taking a thousand blocks to come back.
+inline void smooth(float& value, float target, float a) {
+    value += (target - value) * a;
+    if (numeric::runaway(value)) value = target;
+}
+}  // namespace
+
+void CEngine::updateEqualiser(int p) {
+    CXPart& pt = part[p];
+    const float rate = float(globalData().sampleRate);
+    const float* t = pt.target;
+    if (pt.eqUpdate[kEQLow]) pt.eq[0].setCoefficients(CBiQuad::kLowShelf, t[65], t[66], rate, 1);
+    if (pt.eqUpdate[kEQMid]) {
+        float octaves = t[76] > 0 ? t[77] / t[76] : 1;
+        pt.eq[1].setCoefficients(CBiQuad::kPeaking, t[75], t[76], rate, octaves);
+    }
+    if (pt.eqUpdate[kEQHigh]) pt.eq[2].setCoefficients(CBiQuad::kHighShelf, t[67], t[68], rate, 1);
+    for (int b = 0; b < 3; ++b) {
+        if (pt.eqUpdate[b]) pt.eq[3 + b].copyCoefficients(pt.eq[b]);
+        pt.eqUpdate[b] = 0;
+    }
+}
+
+void CEngine::smoothParameters() {
+    const float m = masterSmoothing;
+    smooth(globalGain, globalGainTarget, m);
+    smooth(masterPan, masterPanTarget, m);
+    smooth(masterReverb, masterReverbTarget, m);
+    for (int p = 0; p < kEngineParts; ++p) {
+        CXPart& pt = part[p];
+        const float a = pt.smoothing;
+        smooth(pt.level, pt.levelTarget, a);
+        smooth(pt.pan, pt.panTarget, a);
+        smooth(pt.reverbSend, pt.reverbSendTarget, a);
+        if (pt.active)
+            for (int i = 0; i < smoothedCount; ++i) {
+                int e = smoothedEntries[i];
+                smooth(pt.current[e], pt.target[e], a);
+            }
+        pt.current[29] = pt.current[30] + pt.current[31];
+        if (pt.eqUpdate[0] | pt.eqUpdate[1] | pt.eqUpdate[2]) updateEqualiser(p);
+    }
+}
+
+void CEngine::advanceModulators(int s) {
+    CXVoiceSlot& v = slot[s];
+    const float* c = part[v.part].current;
+    int wave = numeric::toInt<int>(c[34], 0);
+    v.vibrato.advance(curves, waves, wave, v.vibratoRate);
+    v.trill.advance(curves, waves, wave, v.trillRate);
+}
+
+void CEngine::controlStep() {
+    ++blockCounter;
+    // Float-to-integer conversions below truncate (C++ conversion rules), so
+    // no rounding mode needs switching.
+
+    // Note starts and new spectral targets: noise spectra and stream A now.
+    for (int s = 0; s < voiceCount; ++s) {
+        CXVoiceSlot& v = slot[s];
+        if (!v.pending || v.part < 0) continue;
+        v.spectralFlag = v.targetFlag;
+        noise.computeSpectra(*this, v.part, s);
+        noise.synthesise(*this, v.part, s, 0);
+        v.pending = 0;
+    }
+
+    smoothParameters();
+    if (reverbRebuild) {
+        masterEffects.rebuildReverb(reverb, globalData().sampleRate);
+        reverbRebuild = 0;
+    }
+
+    listCount = 0;
+    bool rendered[kVoiceSlots] = {};
+    for (int& t : timeSlot) t = -1;
+    for (int s = 0; s < voiceCount; ++s) {
+        if (!slotRenders(s)) continue;
+        rendered[s] = true;
+        int p = slot[s].part;
+        if (part[p].voiceModel() == 0) {
+            spectral.compute(*this, p, s);
+        } else {
+            spectral.voiceStep(*this, p, s, false);
+            // Every slot keeps its voice step; the part's one oscillator is
+            // set up and stepped once per block, for its newest note (set up
+            // once per slot and stepped once per slot, its per-sample glide
+            // ran as many times too far and overflowed).
+            int& t = timeSlot[p];
+            if (t < 0 || int32_t(slot[s].startOrder - slot[t].startOrder) > 0) t = s;
+        }
+    }
+    for (int p = 0; p < kEngineParts; ++p)
+        if (timeSlot[p] >= 0) synth[p].setup(*this, p, timeSlot[p]);
+    for (int s = 0; s < voiceCount; ++s)
+        if (rendered[s]) advanceModulators(s);
+    for (int p = 0; p < kEngineParts; ++p)
+        if (part[p].link == p && part[p].active) part[p].effects.update(part[p].current, effectClock);
+    masterEffects.update(effectClock);
+
+    for (int s = 0; s < voiceCount; ++s)
+        if (rendered[s]) noise.computeSpectra(*this, slot[s].part, s);
+    for (int s = 0; s < voiceCount; ++s)
+        if (rendered[s]) {
+            noise.synthesise(*this, slot[s].part, s, 0);
+            noise.synthesise(*this, slot[s].part, s, 1);
+        }
+
+    for (CXPart& pt : part) pt.smoothing = kSmoothing;
+    masterSmoothing = kSmoothing;
+
+    if (blockCounter % 25 == 0)
+        for (CXPart& pt : part) {
+            pt.levelFollower = std::max(0.3f * pt.levelFollower + 1e-7f, std::sqrt(pt.peak));
+            pt.peak = 0;
+        }
+}
