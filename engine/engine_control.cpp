@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {
@@ -39,7 +38,7 @@ inline void smooth(float& value, float target, float a) {
 
 void CEngine::updateEqualiser(int p) {
     CXPart& pt = part[p];
-    const float rate = float(globalData().sampleRate);
+    const float rate = float(outputRate);
     const float* t = pt.target;
     if (pt.eqUpdate[kEQLow]) pt.eq[0].setCoefficients(CBiQuad::kLowShelf, t[65], t[66], rate, 1);
     if (pt.eqUpdate[kEQMid]) {
@@ -99,7 +98,7 @@ void CEngine::controlStep() {
 
     smoothParameters();
     if (reverbRebuild) {
-        masterEffects.rebuildReverb(reverb, globalData().sampleRate);
+        masterEffects.rebuildReverb(reverb, outputRate);
         reverbRebuild = 0;
     }
 

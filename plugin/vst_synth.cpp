@@ -34,7 +34,9 @@ void fillMidiProgramName(MidiProgramName* m, int program, const char* name) {
 
 }  // namespace
 
-CVSTSynth::CVSTSynth(HostCallback host) : AudioEffectX(host, kPrograms, kHostParameters) {
+// The engine starts at the rate the process last heard from a host.
+CVSTSynth::CVSTSynth(HostCallback host)
+    : AudioEffectX(host, kPrograms, kHostParameters), engine(globalData().sampleRate) {
     if (host) {
         setNumInputs(0);
         setNumOutputs(2);
