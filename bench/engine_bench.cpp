@@ -177,7 +177,7 @@ void BM_HarmonicLevels(benchmark::State& state) {
         band[count] = e->bandOfHarmonic[n];
         pitch[count] = v.harmonicOffset[n] + v.pitch;
     }
-    CXHarmonicFrame h = CXSpectralModel::harmonicFrame(*e, 0, 0);
+    CXHarmonicFrame h = e->spectral.harmonicFrame(e->part[0], e->slot[0]);
     h.count = count;
     h.number = number;
     h.band = band;

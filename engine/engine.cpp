@@ -35,7 +35,8 @@ CEngine::CEngine(int sampleRate) {
     for (int n = kHarmonics; n >= 1; --n)
         defaultBandWeight[bandOfHarmonic[n]] = float(-0.3 * std::log2(n + 1.0) + 0.25);
     curves.build(outputRate);
-    noise.init(curves);
+    noise.init(curves, fft);
+    spectral.setTables(&curves, &waves, bandOfHarmonic);
     for (int p = 0; p < kEngineParts; ++p) {
         part[p].effects.setTables(&curves, &waves, &shapes);
         synth[p].setTables(&curves, &oscillatorWaves());

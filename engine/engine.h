@@ -30,7 +30,6 @@
 #include "engine/synth_engine.h"
 #include "engine/voice_slot.h"
 
-constexpr int kEngineBlock = 256;
 // Sample rates the engine renders at: below 8 kHz the upper vowel formants
 // (3.5 kHz and above) no longer fit under the Nyquist frequency, and no host
 // runs faster than 384 kHz. The plug-in refuses other rates.
@@ -180,6 +179,9 @@ private:
     void smoothParameters();
     void updateEqualiser(int p);
     void advanceModulators(int s);
+    // The Spectral model's harmonics of slot s (part p) onto the render
+    // list, padded to whole groups of four.
+    void appendPartials(int p, int s);
     void renderList();
     // Whether the render list's `groups` groups from entry i are all of part p.
     bool groupsOfPart(int i, int groups, int p) const;

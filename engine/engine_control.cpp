@@ -81,6 +81,28 @@ void CEngine::advanceModulators(int s) {
     v.trill.advance(curves, waves, wave, v.trillRate);
 }
 
+void CEngine::appendPartials(int p, int s) {
+    CXVoiceSlot& v = slot[s];
+    // Keep room for the padding of this slot's last group.
+    const int room = kRenderListCapacity - 4 - listCount;
+    const int lanes = useSSE ? harmonicWidth : 0;
+    int kept[kHarmonics];
+    const int count = spectral.compute(part[p], v, globalGain, random01(), lanes, room, kept);
+    const int first = listCount;
+    for (int i = 0; i < count; ++i) {
+        listRecord[listCount] = &v.partials[kept[i]];
+        listSlot[listCount] = s;
+        listPart[listCount] = p;
+        ++listCount;
+    }
+    while ((listCount - first) % 4 != 0) {
+        listRecord[listCount] = &silentPartial;
+        listSlot[listCount] = s;
+        listPart[listCount] = p;
+        ++listCount;
+    }
+}
+
 void CEngine::controlStep() {
     ++blockCounter;
     // Float-to-integer conversions below truncate (C++ conversion rules), so
@@ -91,8 +113,8 @@ void CEngine::controlStep() {
         CXVoiceSlot& v = slot[s];
         if (!v.pending || v.part < 0) continue;
         v.spectralFlag = v.targetFlag;
-        noise.computeSpectra(*this, v.part, s);
-        noise.synthesise(*this, v.part, s, 0);
+        noise.computeSpectra(part[v.part], v);
+        noise.synthesise(part[v.part], v, 0);
         v.pending = 0;
     }
 
@@ -110,9 +132,9 @@ void CEngine::controlStep() {
         rendered[s] = true;
         int p = slot[s].part;
         if (part[p].voiceModel() == 0) {
-            spectral.compute(*this, p, s);
+            appendPartials(p, s);
         } else {
-            spectral.voiceStep(*this, p, s, false);
+            spectral.voiceStep(part[p], slot[s], false);
             // Every slot keeps its voice step; the part's one oscillator is
             // set up and stepped once per block, for its newest note (set up
             // once per slot and stepped once per slot, its per-sample glide
@@ -122,7 +144,7 @@ void CEngine::controlStep() {
         }
     }
     for (int p = 0; p < kEngineParts; ++p)
-        if (timeSlot[p] >= 0) synth[p].setup(*this, p, timeSlot[p]);
+        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]], globalGain);
     for (int s = 0; s < voiceCount; ++s)
         if (rendered[s]) advanceModulators(s);
     for (int p = 0; p < kEngineParts; ++p)
@@ -130,11 +152,11 @@ void CEngine::controlStep() {
     masterEffects.update(effectClock);
 
     for (int s = 0; s < voiceCount; ++s)
-        if (rendered[s]) noise.computeSpectra(*this, slot[s].part, s);
+        if (rendered[s]) noise.computeSpectra(part[slot[s].part], slot[s]);
     for (int s = 0; s < voiceCount; ++s)
         if (rendered[s]) {
-            noise.synthesise(*this, slot[s].part, s, 0);
-            noise.synthesise(*this, slot[s].part, s, 1);
+            noise.synthesise(part[slot[s].part], slot[s], 0);
+            noise.synthesise(part[slot[s].part], slot[s], 1);
         }
 
     for (CXPart& pt : part) pt.smoothing = kSmoothing;

@@ -84,13 +84,13 @@ void CEngine::render(float* out) {
         const int s = timeSlot[p];
         if (s < 0 || !slotRenders(s) || slot[s].part != p || part[p].voiceModel() != 1) continue;
         clearPartBuffers(p);
-        synth[p].render(*this, p, s);
+        synth[p].render(part[p], slot[s], globalGain);
     }
     for (int s = 0; s < voiceCount; ++s) {
         if (!slotRenders(s)) continue;
         const int p = slot[s].part;
         clearPartBuffers(p);
-        noise.mixFrames(*this, p, s);
+        noise.mixFrames(part[p], slot[s], globalGain);
     }
     // 4. Mixing.
     std::memset(masterBus, 0, sizeof masterBus);

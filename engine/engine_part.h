@@ -14,6 +14,8 @@
 #include "support/numeric.h"
 
 constexpr int kPartParams = 512;
+// Frames of one engine block.
+constexpr int kEngineBlock = 256;
 
 // The part's glide length counts score ticks at 120 BPM (15360 a quarter,
 // two quarters a second), as the parameter interface has always delivered

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/engine.h"
+#include "engine/spectral_model.h"
 #include "files/global_data.h"
 #include "support/numeric.h"
 
@@ -62,7 +62,8 @@ void whiteBlock(uint32_t& state, float* out) {
 
 }  // namespace
 
-void CXNoiseSynth::init(const CTLParameter& curves) {
+void CXNoiseSynth::init(const CTLParameter& curves, const CFFT& transform) {
+    fft = &transform;
     for (int i = 0; i < 256; ++i) {
         window[i] = float((std::cos(kPi * i / 256) + 1) / 2);
         binPitch[i] = i > 0 ? curves.pitchOfFrequency(float(i) * kBinHz) : 0.0f;
@@ -73,9 +74,7 @@ void CXNoiseSynth::init(const CTLParameter& curves) {
     raisedCos.build(1024, 0.0, kPi / 1024, true, [](double ph) { return (std::cos(ph) + 1) / 2; });
 }
 
-void CXNoiseSynth::computeSpectra(CEngine& e, int p, int s) {
-    CXPart& pt = e.part[p];
-    CXVoiceSlot& v = e.slot[s];
+void CXNoiseSynth::computeSpectra(const CXPart& pt, CXVoiceSlot& v) {
     const float breath = pt.breathAmount;
     const bool timeModel = pt.voiceModel() == 1;
     const float* transfer = pt.bandLevel;
@@ -128,9 +127,7 @@ void CXNoiseSynth::computeSpectra(CEngine& e, int p, int s) {
     }
 }
 
-void CXNoiseSynth::synthesise(CEngine& e, int p, int s, int stream) {
-    CXPart& pt = e.part[p];
-    CXVoiceSlot& v = e.slot[s];
+void CXNoiseSynth::synthesise(CXPart& pt, CXVoiceSlot& v, int stream) {
     const float* gains = stream == 0 ? v.noiseGainA : v.noiseGainB;
     float* buf = stream == 0 ? v.noiseA : v.noiseB;
     const float extra = stream == 0 ? 1.0f : pt.lane[kLaneBreath];
@@ -144,14 +141,14 @@ void CXNoiseSynth::synthesise(CEngine& e, int p, int s, int stream) {
         std::memset(fresh, 0, sizeof fresh);
     } else {
         whiteBlock(pt.noiseState, white);
-        e.fft.forward(white, re, im);
+        fft->forward(white, re, im);
         for (int q = 0; q < 256; ++q) {
             float g = gains[q] * extra;
             re[q] *= g;
             im[q] *= g;
         }
         re[256] = im[256] = 0;
-        e.fft.inverse(re, im, fresh);
+        fft->inverse(re, im, fresh);
     }
     // Crossfade the new block's first half with the previous block's second.
     for (int i = 0; i < 256; ++i) buf[i] = window[i] * buf[i + 256] + (1 - window[i]) * fresh[i];
@@ -159,11 +156,9 @@ void CXNoiseSynth::synthesise(CEngine& e, int p, int s, int stream) {
     v.noiseRead = 0;
 }
 
-void CXNoiseSynth::mixFrames(CEngine& e, int p, int s) {
-    CXPart& pt = e.part[p];
-    CXVoiceSlot& v = e.slot[s];
+void CXNoiseSynth::mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain) {
     const float* c = pt.current;
-    const float gg = e.globalGain;
+    const float gg = globalGain;
     const float noiseMod = c[10];
     const float pan = std::min(std::max(c[13], 0.0f), 1.0f);
     const bool spectral = pt.voiceModel() == 0;

@@ -5,23 +5,27 @@
 // breath and burst envelope and the mixing into the part's buffers.
 #pragma once
 
+#include "engine/engine_part.h"
 #include "engine/fft.h"
 #include "engine/gen/tl_base.h"
+#include "engine/voice_slot.h"
 
-class CEngine;
 class CTLParameter;
 
 class CXNoiseSynth {
 public:
-    // Window, bin pitches and cosine tables (at engine initialisation).
-    void init(const CTLParameter& curves);
+    // Window, bin pitches and cosine tables (at engine initialisation); the
+    // engine's transform, which the synthesis uses.
+    void init(const CTLParameter& curves, const CFFT& fft);
 
-    void computeSpectra(CEngine& e, int part, int slot);
+    // The noise spectra of slot v of part pt.
+    void computeSpectra(const CXPart& pt, CXVoiceSlot& v);
     // stream 0: A, 1: B.
-    void synthesise(CEngine& e, int part, int slot, int stream);
+    void synthesise(CXPart& pt, CXVoiceSlot& v, int stream);
     // Per frame for one block: modulated stream-B noise into the part buffer
-    // (Spectral model), breath envelope and stream A into the breath buffer.
-    void mixFrames(CEngine& e, int part, int slot);
+    // (Spectral model), breath envelope and stream A into the breath buffer,
+    // scaled by the master gain.
+    void mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain);
 
     // e = (cos(phase) + 1) / 2 for phase 0..pi, 0 beyond.
     float raisedCosine(float phase) const { return raisedCos.lookup(phase); }
@@ -36,6 +40,7 @@ public:
     float clickShape[24];             // 1 - cos(j pi / 12)
 
 private:
+    const CFFT* fft = nullptr;
     CTLBase raisedCos;
     // Scratch of one synthesis.
     float white[CFFT::kSize];

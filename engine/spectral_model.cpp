@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
 #include "engine/harmonic_levels.h"
 #include "files/global_data.h"
 #include "support/numeric.h"
@@ -52,9 +51,13 @@ void CXSpectralModel::resonator(double f, double w, float& centre, float& scale)
     scale = float(2 * r / (oneMinusR2 * sinPhi));
 }
 
-void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
-    CXPart& pt = e.part[p];
-    CXVoiceSlot& v = e.slot[s];
+void CXSpectralModel::setTables(const CTLParameter* c, const CTLLFOWaves* w, const int* bands) {
+    curves = c;
+    waves = w;
+    bandOfHarmonic = bands;
+}
+
+void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float jitter) const {
     const float* c = pt.current;
     const CGlobalData& g = globalData();
     const float rate = float(g.sampleRate);
@@ -92,7 +95,7 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
         }
         drift = 3 * (0.0003f * std::sin(v.humanPhase[0]) + 0.0005f * std::sin(v.humanPhase[1]) +
                      0.0007f * std::sin(v.humanPhase[2]));
-        p0 += e.random01() * humanize * 0.0625f * 0.02f;
+        p0 += jitter * humanize * 0.0625f * 0.02f;
         vibRate *= 1 + 0.1f * n * humanize;
         vibDepth *= 1 + 0.3f * n * humanize;
     }
@@ -121,7 +124,7 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
     if (!std::isfinite(v.brightness)) v.brightness = numeric::finiteOr(b);
 
     // Levels.
-    const CTLParameter& t = e.curves;
+    const CTLParameter& t = *curves;
     float volLane = pt.lane[kLaneVolume];
     float gh = t.gain(0.9f + 0.1f * volLane), gn = t.gain(0.9f + 0.05f * volLane);
     float amp = v.amplitude.current * ampFactor;
@@ -158,12 +161,10 @@ void CXSpectralModel::voiceStep(CEngine& e, int p, int s, bool spectral) {
     }
 }
 
-CXHarmonicFrame CXSpectralModel::harmonicFrame(const CEngine& e, int p, int s) {
-    const CXPart& pt = e.part[p];
-    const CXVoiceSlot& v = e.slot[s];
+CXHarmonicFrame CXSpectralModel::harmonicFrame(const CXPart& pt, const CXVoiceSlot& v) const {
     CXHarmonicFrame h;
-    h.frequency = &e.curves.partialTable();
-    h.gain = &e.curves.gainTable();
+    h.frequency = &curves->partialTable();
+    h.gain = &curves->gainTable();
     h.power = &pt.harmonicPower;
     h.sourceLevel = pt.spectrum.level;
     h.bandLevel = pt.current + 128;
@@ -178,15 +179,14 @@ CXHarmonicFrame CXSpectralModel::harmonicFrame(const CEngine& e, int p, int s) {
     return h;
 }
 
-void CXSpectralModel::compute(CEngine& e, int p, int s) {
-    voiceStep(e, p, s, true);
-    CXPart& pt = e.part[p];
-    CXVoiceSlot& v = e.slot[s];
+int CXSpectralModel::compute(CXPart& pt, CXVoiceSlot& v, float globalGain, float jitter, int lanes, int room,
+                             int* kept) const {
+    voiceStep(pt, v, true, jitter);
     const float* c = pt.current;
     const CResynator& src = pt.spectrum;
     const float p0 = v.pitch;
     const float ensemble = c[2];
-    const float a0 = e.globalGain * v.harmonicLevel;
+    const float a0 = globalGain * v.harmonicLevel;
     const float ramp = v.amplitude.current;
 
     int limit = numeric::toInt<int>(c[32], 0);
@@ -194,18 +194,15 @@ void CXSpectralModel::compute(CEngine& e, int p, int s) {
     if (perBand) limit = 255;
     if (limit > kHarmonics) limit = kHarmonics;
 
-    // Keep room for the padding of this slot's last group.
-    const int first = e.listCount;
-    const int room = kRenderListCapacity - 4;
     v.energy = 0;
     int lastBand = -1;
-    int kept[kHarmonics], bands[kHarmonics];
+    int bands[kHarmonics];
     float pitches[kHarmonics], frequencies[kHarmonics], levels[kHarmonics];
     int count = 0;
     for (int n = 1; n < kHarmonics; ++n) {
         CXPartial& rec = v.partials[n];
-        int band = e.bandOfHarmonic[n];
-        bool sing = n < limit && src.ratio[n] > 0 && e.listCount + count < room;
+        int band = bandOfHarmonic[n];
+        bool sing = n < limit && src.ratio[n] > 0 && count < room;
         if (sing && perBand) {
             sing = band != lastBand;
             lastBand = band;
@@ -222,20 +219,20 @@ void CXSpectralModel::compute(CEngine& e, int p, int s) {
     }
 
     // Frequencies and levels of the sung harmonics.
-    CXHarmonicFrame h = harmonicFrame(e, p, s);
+    CXHarmonicFrame h = harmonicFrame(pt, v);
     h.count = count;
     h.number = kept;
     h.band = bands;
     h.pitch = pitches;
     h.frequencyOut = frequencies;
     h.levelOut = levels;
-    if (!e.useSSE) {
+    if (lanes <= 0) {
         harmonicLevelsScalar(h);
     } else {
         h.prepare();
-        if (e.harmonicWidth >= 16)
+        if (lanes >= 16)
             harmonicLevelsAVX512(h);
-        else if (e.harmonicWidth >= 8)
+        else if (lanes >= 8)
             harmonicLevelsAVX2(h);
         else
             harmonicLevelsSSE(h);
@@ -258,7 +255,7 @@ void CXSpectralModel::compute(CEngine& e, int p, int s) {
         int step = numeric::toInt<int>(float(n) * ensemble * 131072.0f * 6.0f * (p0 - 0.25f), 0);
         if (step != 0) {
             v.ensemblePhase[n] = (v.ensemblePhase[n] + uint32_t(step)) & 0x7FFFFFFFu;
-            ens = (1 - 1.0f / float(n)) * e.waves.random(v.ensemblePhase[n]);
+            ens = (1 - 1.0f / float(n)) * waves->random(v.ensemblePhase[n]);
         }
         float amp = a0 * a * (1 + 4 * ens * (p0 - 0.25f));
         rec.endL = (1 - v.pan) * amp;  // targets until the gain pass below
@@ -282,15 +279,6 @@ void CXSpectralModel::compute(CEngine& e, int p, int s) {
             rec.endR = rec.gainR;
             rec.incL = rec.incR = 0;
         }
-        e.listRecord[e.listCount] = &rec;
-        e.listSlot[e.listCount] = s;
-        e.listPart[e.listCount] = p;
-        ++e.listCount;
     }
-    while ((e.listCount - first) % 4 != 0) {
-        e.listRecord[e.listCount] = &e.silentPartial;
-        e.listSlot[e.listCount] = s;
-        e.listPart[e.listCount] = p;
-        ++e.listCount;
-    }
+    return count;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
 #include "files/global_data.h"
 #include "support/numeric.h"
 
@@ -21,7 +20,8 @@ CXSynthEngine::CXSynthEngine() {
     cutoff.init(2, kBlockStep);
 }
 
-void CXSynthEngine::setTables(const CTLParameter* curves, const CTLWaves* waves) {
+void CXSynthEngine::setTables(const CTLParameter* parameterCurves, const CTLWaves* waves) {
+    curves = parameterCurves;
     osc.setTables(waves, curves);
     bank.setTables(waves, curves);
     for (CXFormantFilter& f : formant) f.setTables(curves);
@@ -48,13 +48,11 @@ void CXSynthEngine::clear() {
     sourceLevel = sourceIncrement = 0;
 }
 
-void CXSynthEngine::setup(CEngine& e, int p, int s) {
+void CXSynthEngine::setup(const CXPart& pt, const CXVoiceSlot& v, float globalGain) {
     const int r = globalData().sampleRate;
     if (r > 0 && r != rate) setRate(r);
-    CXPart& pt = e.part[p];
-    CXVoiceSlot& v = e.slot[s];
     const float* c = pt.current;
-    const CTLParameter& t = e.curves;
+    const CTLParameter& t = *curves;
 
     // 1. Source: no random pitch jitter and no vibrato coupling here; the
     // jitter and shimmer of the oscillators replace them.
@@ -110,7 +108,7 @@ void CXSynthEngine::setup(CEngine& e, int p, int s) {
                 int b = numeric::toInt<int>(std::floor(x), 0, 47, 0);
                 float frac = numeric::clampOr(x - float(b), 0.0f, 1.0f, 0.0f);
                 float g = b < 47 ? glottalCurve[b] + frac * (glottalCurve[b + 1] - glottalCurve[b]) : glottalCurve[47];
-                gain = e.globalGain * std::sqrt(std::max(g, 0.0f)) * v.formantLevel[k].current;
+                gain = globalGain * std::sqrt(std::max(g, 0.0f)) * v.formantLevel[k].current;
             }
         }
         w = numeric::clampOr(w, 1.0f, kHighest, 1.0f);
@@ -124,11 +122,9 @@ void CXSynthEngine::setup(CEngine& e, int p, int s) {
     sourceIncrement = (v.harmonicLevel - sourceLevel) * kBlockStep;
 }
 
-void CXSynthEngine::render(CEngine& e, int p, int s) {
-    CXPart& pt = e.part[p];
-    const CXVoiceSlot& v = e.slot[s];
+void CXSynthEngine::render(CXPart& pt, const CXVoiceSlot& v, float globalGain) {
     const float* c = pt.current;
-    const float gg = e.globalGain;
+    const float gg = globalGain;
     const float noiseMod = c[10];
     const float breath = pt.breathAmount * gg * 32;
     const float pan = numeric::clampOr(c[13], 0.0f, 1.0f, 0.5f);

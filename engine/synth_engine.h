@@ -8,11 +8,11 @@
 // the same in Hz as it does at 44.1 kHz.
 #pragma once
 
+#include "engine/engine_part.h"
 #include "engine/formant_filter.h"
 #include "engine/oscillator.h"
+#include "engine/voice_slot.h"
 #include "engine/xfilter.h"
-
-class CEngine;
 
 class CXSynthEngine {
 public:
@@ -21,11 +21,11 @@ public:
     CXSynthEngine();
     void setTables(const CTLParameter* curves, const CTLWaves* waves);
 
-    // Per block, after the slot's voice step: oscillator, filter and
-    // formant targets.
-    void setup(CEngine& e, int part, int slot);
+    // Per block, after the voice step of slot v of part pt: oscillator,
+    // filter and formant targets (formant gains scaled by the master gain).
+    void setup(const CXPart& pt, const CXVoiceSlot& v, float globalGain);
     // One block of frames into the part buffer (overwritten).
-    void render(CEngine& e, int part, int slot);
+    void render(CXPart& pt, const CXVoiceSlot& v, float globalGain);
     // Oscillator phases and filter memories.
     void clear();
 
@@ -40,6 +40,7 @@ public:
 
 private:
     void setRate(int rate);
+    const CTLParameter* curves = nullptr;
     int rate = 0;
     float rateScale = 1;   // 44100 / rate: filter frequencies as the 44.1 kHz tables read them
     float pitchShift = 0;  // log2(44100 / rate) / 16: the same pitch in Hz

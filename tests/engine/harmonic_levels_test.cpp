@@ -90,7 +90,7 @@ TEST(HarmonicLevels, VectorLoopsMatchScalarReference) {
             pitch[count++] = v.harmonicOffset[n] + v.pitch;
         }
         ASSERT_GT(count, 0);
-        CXHarmonicFrame h = CXSpectralModel::harmonicFrame(*e, 0, 0);
+        CXHarmonicFrame h = e->spectral.harmonicFrame(e->part[0], e->slot[0]);
         h.count = count;
         h.number = number;
         h.band = band;
