@@ -61,6 +61,7 @@ void CEngine::setRate(int r) {
     if (r <= 0) return;
     outputRate = r;
     blockMs = kEngineBlock * 1000.0f / float(r);
+    spectral.setRate(outputRate, blockMs);
 }
 
 void CEngine::setSampleRate(int r) {

@@ -8,7 +8,6 @@
 
 #include "engine/engine.h"
 #include "engine/oscillator.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -100,9 +99,7 @@ struct TimeModel {
     std::unique_ptr<CEngine> e;
     int rate;
     explicit TimeModel(int r, int choir = 1, float open = 0) : rate(r) {
-        globalData().setSampleRate(r);
-        e = std::make_unique<CEngine>();
-        e->setSampleRate(r);
+        e = std::make_unique<CEngine>(r);
         e->loadNeutralMaster();
         e->loadNeutralVoice(0);
         float* c = e->part[0].current;
@@ -122,7 +119,6 @@ struct TimeModel {
         e->setSpectralTarget(0, silent, 0);
         e->setSourceEnvelope(0, kSourceVoicing, 1.0f, 0.01f);
     }
-    ~TimeModel() { globalData().setSampleRate(44100); }
     std::vector<float> render(int blocks) {
         std::vector<float> out(2 * kEngineBlock), left;
         for (int b = 0; b < blocks; ++b) {
