@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/oscillator.h"
+#include "files/global_data.h"
 
 namespace {
 
@@ -137,6 +139,27 @@ struct TimeModel {
 };
 
 }  // namespace
+
+// The process settings hold the rate the last host gave any instance; an
+// engine sounds at its own, for both voice models.
+TEST(TimeModel, AnEngineSoundsAtItsOwnRateWhateverAnotherInstanceIsSet) {
+    for (float model : {0.0f, 1.0f}) {  // Spectral, Time
+        auto sing = [&] {
+            std::srand(1);
+            TimeModel m(48000);
+            m.e->part[0].current[78] = m.e->part[0].target[78] = model;
+            return m.render(40);
+        };
+        const std::vector<float> alone = sing();
+        globalData().setSampleRate(22050);  // another instance's host
+        const std::vector<float> beside = sing();
+        globalData().setSampleRate(44100);
+        double energy = 0;
+        for (float v : alone) energy += double(v) * v;
+        EXPECT_GT(energy, 1e-6) << model;
+        EXPECT_EQ(alone, beside) << "model " << model;
+    }
+}
 
 TEST(TimeModel, ChoirSoundsExactlyThatManyOscillators) {
     for (int k = 1; k <= 16; ++k) {
