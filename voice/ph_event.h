@@ -19,6 +19,9 @@
 
 class CEngine;
 class CPhoneme;
+namespace articulation {
+struct Locus;
+}
 
 // Kinds of queue entries.
 enum { kPHFormant = 0, kPHSpectrum = 2, kPHSource = 3, kPHMainVowel = 5 };
@@ -129,7 +132,7 @@ public:
     void build(const CPhoneme& model, const CPHContext& context);
 
 private:
-    // Event helpers; t is the entry's time.
+    // Event helpers (ph_event.cpp); t is the entry's time.
     void voice(float t, float level, float ramp);
     // maxDecay > 0 shortens the segment's decay (an unaspirated release).
     void noise(float t, int segment, float duration, int mode = 1, float maxDecay = 0);
@@ -137,23 +140,21 @@ private:
     void filter(float t, int slot, float ramp);
     void mark(float t);
     void block(float t, const CFFBlock& b);
-    void fillFrication(CFFBlock& b, int slot, float ramp) const;
-
-    float glide() const;
     int classOf(int id) const;
     bool isVoicedId(int id) const;
+
+    // The builders, one file per phoneme class, with their shared shapes.
+    void vowel(int builder);  // ph_vowels.cpp
+    float glide() const;
     void plosiveApproach(float u);
-    void labialRelease(float t);
-    void alveolarRelease(float t);
-    void velarRelease(float t);
     void vowelGlide(float u);
     void vowelRelease();
-
-    void vowel(int builder);
-    void plosive(int builder);
-    void nasal(int builder);
-    void liquid(int builder);
-    void fricative(int builder);
+    void plosive(int builder);  // ph_plosives.cpp
+    void release(float t, const articulation::Locus& place);
+    void nasal(int builder);   // ph_nasals.cpp
+    void liquid(int builder);  // ph_liquids.cpp
+    void fricative(int builder);  // ph_fricatives.cpp
+    void fillFrication(CFFBlock& b, int slot, float ramp) const;
 
     CPHEntry entries[kEntries];
     int readIndex = 0, writeIndex = 0;

@@ -14,7 +14,7 @@
 namespace {
 
 // Phoneme ids (English).
-constexpr int AA = 0, B = 12, D = 16, K = 38, L = 40, S = 56, Z = 74;
+constexpr int AA = 0, B = 12, D = 16, G = 28, K = 38, L = 40, S = 56, T = 60, UW = 66, Z = 74;
 
 // A model whose formants tell their slot: F(k) of slot s = 100 s + 10 k + 200.
 std::unique_ptr<CPhoneme> makeModel() {
@@ -236,6 +236,44 @@ TEST(PHEventRender, LabialReleaseRampsToTheVowel) {
     for (int k = 1; k <= 7; ++k) EXPECT_EQ(shape.level[k], 0.0f) << k;
     EXPECT_EQ(shape.level[8], 1.0f);
     EXPECT_TRUE(isFilter(e[4], AA, 0.005f, 0));
+}
+
+// Each place of a stop has one locus: a vowel before the stop bends F2 half
+// way to it, and the release into that vowel starts there. The vowel's two
+// halves are given the same F2, so both read the same vowel formant.
+TEST(PHEventRender, ApproachAndReleaseOfAPlaceShareOneLocus) {
+    struct Case {
+        int stop, vowel;
+        bool bends;  // t and k keep the vowel's formants on the approach
+    } cases[] = {{B, AA, true}, {D, AA, true}, {G, AA, true}, {G, UW, true}, {T, AA, false}, {K, UW, false}};
+    auto firstBlock = [](const std::vector<CPHEntry>& e) {
+        for (const CPHEntry& x : e)
+            if (x.kind == kPHFormant && x.phonemeClass == kClassNone) return x;
+        ADD_FAILURE() << "no formant block";
+        return CPHEntry();
+    };
+    for (const Case& k : cases) {
+        auto m = makeModel();
+        for (int f = 0; f < 10; ++f) m->formants[k.vowel + 1][f][0] = m->formants[k.vowel][f][0];
+        const float own1 = m->formants[k.vowel][0][0], own2 = m->formants[k.vowel][1][0];
+        CPHEvent q;
+        CPHContext c;
+        c.C = k.vowel, c.N = k.stop, c.T0 = 0, c.T1 = 0.5f, c.D = 0.5f;
+        q.build(*m, c);
+        const CPHEntry approach = firstBlock(drain(q));
+        c.C = k.stop, c.N = k.vowel, c.D = 0.1f, c.T1 = 0.1f;
+        q.build(*m, c);
+        const CPHEntry release = firstBlock(drain(q));
+        if (!k.bends) {
+            EXPECT_EQ(approach.frequency[0], own1) << k.stop;
+            EXPECT_EQ(approach.frequency[1], own2) << k.stop;
+            continue;
+        }
+        EXPECT_EQ(approach.frequency[0], 0.8f * own1) << k.stop;
+        EXPECT_NE(release.frequency[1], own2) << k.stop;
+        EXPECT_NEAR(approach.frequency[1], (release.frequency[1] + own2) / 2, 1e-2f) << k.stop << " " << k.vowel;
+        if (k.stop == G) EXPECT_EQ(approach.frequency[2], release.frequency[2]) << k.vowel;  // the velar pinch
+    }
 }
 
 TEST(PHEventRender, UntimedNoteIsTimedWithoutChangingTheScore) {
