@@ -114,10 +114,10 @@ void singParts(CEngine& engine, int parts) {
     const float bands[48] = {};
     for (int p = 0; p < parts; ++p) {
         e->loadNeutralVoice(p);
-        e->part[p].current[32] = 256;  // every harmonic
-        e->part[p].current[3] = 0.5f;  // humanize and a little breath: the whole voice path runs
+        e->part[p].current[kVoicePartials] = 256;   // every harmonic
+        e->part[p].current[kVoiceHumanize] = 0.5f;  // humanize and a little breath: the whole voice path runs
         e->part[p].breathAmount = 0.1f;
-        e->part[p].current[74] = 1;
+        e->part[p].current[kVoiceAgc] = 1;
         e->noteStart(p, 45, 100, (45 - 69) / 192.0f);
         e->setFormantTarget(p, t);
         e->setSpectralTarget(p, bands, 0);

@@ -157,34 +157,14 @@ void CEngine::loadNeutralVoice(int p) {
     if (p < 0 || p >= kEngineParts) return;
     CXPart& pt = part[p];
     float* c = pt.current;
-    std::memset(c, 0, sizeof pt.current);
+    // The neutral values of the voice entry table: Bright 127, Volume 80,
+    // Pan centre, Velocity 32, Semitone 48 (A4 as the base of note
+    // pitches), Partials 7, the EQ flat.
+    for (int e = 0; e < kPartParams; ++e) c[e] = voiceNeutralValue(e);
+    c[kVoicePitchOffset] = c[kVoiceSemitone] + c[kVoiceFine];
     const float tiny = 0.0000001f;
-    c[1] = 1 - 0.9999999f;  // Bright 127
-    c[2] = c[3] = 1e-14f;
-    c[4] = c[5] = c[6] = c[9] = c[10] = c[11] = tiny;
-    c[7] = tiny * 24 / 192;
-    c[12] = std::pow(10.0f, (-60 + 80 * 80.0f / 127) / 20) + tiny;  // Volume 80
-    c[13] = 64.0f / 127 + tiny;                                      // Pan centre
-    c[14] = 32.0f / 127 + tiny;                                      // Velocity 32
-    c[16] = tiny;
-    c[24] = 2 * tiny;
-    c[28] = 3.0f / 192;
-    c[30] = 0.6470571f + tiny;  // Semitone 48: A4 as the base of note pitches
-    c[31] = tiny;
-    c[29] = c[30] + c[31];
-    c[32] = 16;  // Partials 7
-    c[65] = c[67] = c[75] = tiny * 40;
-    c[66] = 64.0f / 127 * 450 + 50;
-    c[68] = 64.0f / 127 * 12000 + 4000;
-    c[76] = 64.0f / 127 * 7800 + 200;
-    c[77] = 64.0f / 127 * 4900 + 100;
-    c[80] = tiny;
-    c[81] = c[82] = tiny * 1950 + 50;
-    for (int e = 100; e < 116; ++e) c[e] = 1;
-    for (int e = 128; e < 184; ++e) c[e] = 0.88f;
-    for (int e = 256; e < 304; ++e) c[e] = 1;
     std::memcpy(pt.target, pt.current, sizeof pt.target);
-    for (int b = 0; b < 96; ++b) pt.bandLevel[b] = std::pow(1000.0f, c[208 + b] - 1);
+    for (int b = 0; b < kVoiceBandLevelEntries; ++b) pt.bandLevel[b] = std::pow(1000.0f, c[kVoiceBandLevels + b] - 1);
     pt.harmonicPower.setExponent(2 * tiny + 0.5f);
     pt.noisePower.setExponent(4 * tiny + 0.5f);
     pt.eqUpdate[0] = pt.eqUpdate[1] = pt.eqUpdate[2] = 1;

@@ -11,6 +11,7 @@
 #include "engine/partial_renderer.h"
 #include "engine/pow_func.h"
 #include "engine/resynator.h"
+#include "engine/voice_entries.h"
 #include "support/numeric.h"
 
 constexpr int kPartParams = 512;
@@ -91,7 +92,7 @@ struct CXPart {
 
     float smoothing = 1;  // 1 after a reset or note start: jump to targets
 
-    int voiceModel() const { return numeric::rounded(current[78], -1, 2, 0) == 1 ? 1 : 0; }
+    int voiceModel() const { return numeric::rounded(current[kVoiceVoiceModel], -1, 2, 0) == 1 ? 1 : 0; }
     float glideSeconds() const { return glideLength / kGlideLengthPerSecond; }
 
     CXPartEffects effects;

@@ -31,7 +31,7 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
     velocity = std::min(std::max(velocity, 0), 127);
     float vel = float(velocity) / 127;
     // The working pitch before this note, for glides; the first note glides from itself.
-    v.previousPitch = v.sounded ? v.pitch : notePitch + pt.current[29];
+    v.previousPitch = v.sounded ? v.pitch : notePitch + pt.current[kVoicePitchOffset];
     // The glide covers the distance from where the slot's note stands (part
     // way through a glide, perhaps) in equal steps, one per block, over the
     // part's glide time. Only a legato start glides: score notes start
@@ -42,13 +42,13 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
     v.glideIncrement = v.sounded && glideBlocks > 0 ? distance / glideBlocks : 1;
     v.glideOffset = legato && v.sounded && v.glideIncrement < distance ? from - notePitch : 0;
     // Entry 62 scales the note's level by key: 2^(-t) an octave above A4.
-    v.keyScale = std::pow(2.0f, -pt.current[62] * float(note - 69) / 12);
+    v.keyScale = std::pow(2.0f, -pt.current[kVoiceReson] * float(note - 69) / 12);
     v.note = note;
     v.gate = 1;
     v.legato = legato ? 1 : 0;
     v.notePitch = notePitch;
     v.modulation.velocity = vel;
-    v.velocityGainTarget = std::pow(10.0f, -3.0f * pt.current[14] * (1 - vel));
+    v.velocityGainTarget = std::pow(10.0f, -3.0f * pt.current[kVoiceVelocity] * (1 - vel));
     v.modulation.keytrack = std::min(std::max(float(note - 33) / 72, 0.0f), 1.0f);
     for (int n = 0; n < kHarmonics; ++n) v.harmonicOffset[n] = pt.spectrum.pitchOffset[n];
     v.silence = 0;
@@ -68,9 +68,9 @@ void CEngine::fadeOut(int s) {
 void CEngine::setNoteSettings(int p, float noteGender, float noteBalance, float noteBrightness) {
     if (p < 0 || p >= kEngineParts) return;
     CXPart& pt = part[p];
-    pt.gender = std::min(std::max(pt.current[4] + 0.5f * noteGender, 0.0f), 1.0f);
-    pt.balance = std::min(std::max(pt.current[9] + 0.5f * noteBalance, 0.0f), 1.0f);
-    pt.breathAmount = std::min(std::max(pt.current[5], 0.0f), 1.0f);
+    pt.gender = std::min(std::max(pt.current[kVoiceGender] + 0.5f * noteGender, 0.0f), 1.0f);
+    pt.balance = std::min(std::max(pt.current[kVoiceBalance] + 0.5f * noteBalance, 0.0f), 1.0f);
+    pt.breathAmount = std::min(std::max(pt.current[kVoiceBreath], 0.0f), 1.0f);
     if (p < kVoiceSlots) slot[p].brightnessOffset = -0.25f * noteBrightness;
 }
 

@@ -16,14 +16,14 @@ CProgramBank::CProgramBank() {
     for (int p = 0; p < kParts; ++p) {
         partProgram[p] = -1;
         std::memset(mixer[p], 0, sizeof mixer[p]);
-        mixer[p][2] = 100;
-        mixer[p][3] = 64;
-        mixer[p][4] = float(p);
+        mixer[p][kMixerLevel] = 100;
+        mixer[p][kMixerPan] = 64;
+        mixer[p][kMixerChannel] = float(p);
     }
     std::memset(master, 0, sizeof master);
-    master[2] = 127;
-    master[3] = 64;
-    master[4] = 100;
+    master[kMasterLevel] = 127;
+    master[kMasterPan] = 64;
+    master[kMasterReverb] = 100;
 }
 
 void CProgramBank::initValues(float* values) {
@@ -49,9 +49,9 @@ float CProgramBank::mixerValue(int part, int entry) const {
     // the bank is loaded again: the one of its own number.
     const int program = partProgram[part] >= 0 ? partProgram[part] : part;
     switch (entry) {
-    case 0: return programs[program][64];
-    case 10: return programs[program][63];
-    case 15: return float(program);
+    case kMixerReverb: return programs[program][kVoiceReverbSend];
+    case kMixerVoices: return programs[program][kVoiceVoices];
+    case kMixerProgram: return float(program);
     default: return mixer[part][entry];
     }
 }

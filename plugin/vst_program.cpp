@@ -49,8 +49,8 @@ void CVSTProgram::attach(CSequencer* s, CPIBase* p) {
 
 void CVSTProgram::writeProgram(CUFile& f, int program) const {
     for (int i = 0; i < kNameLen; ++i) f.writeByte(uint8_t(names[program][i]));
-    for (int e = 0; e < 128; ++e) f.writeFloat(programs[program][e]);
-    for (int e = 128; e < kVoiceEntries; ++e) f.writeByte(byteOf(programs[program][e]));
+    for (int e = 0; e < kFloatEntries; ++e) f.writeFloat(programs[program][e]);
+    for (int e = kFloatEntries; e < kVoiceEntries; ++e) f.writeByte(byteOf(programs[program][e]));
 }
 
 const std::vector<uint8_t>& CVSTProgram::buildPresetChunk() {
@@ -93,15 +93,16 @@ const std::vector<uint8_t>& CVSTProgram::buildBankChunk() {
 
 void CVSTProgram::readProgram(const uint8_t* data, float* values, char* name) {
     copyName(name, data);
-    for (int e = 0; e < 128; ++e) values[e] = CPIBase::keptVoiceValue(e, readFloatLE(data + kNameLen + 4 * e));
-    for (int e = 128; e < kVoiceEntries; ++e)
-        values[e] = CPIBase::keptVoiceValue(e, float(data[kNameLen + 512 + (e - 128)]) / 127);
+    for (int e = 0; e < kFloatEntries; ++e) values[e] = CPIBase::keptVoiceValue(e, readFloatLE(data + kNameLen + 4 * e));
+    for (int e = kFloatEntries; e < kVoiceEntries; ++e)
+        values[e] = CPIBase::keptVoiceValue(e, float(data[kNameLen + 4 * kFloatEntries + (e - kFloatEntries)]) / 127);
 }
 
 void CVSTProgram::repairBands(float* values) {
-    for (int e = 256; e < 304; ++e)
+    constexpr int kEnd = kVoiceBandLevels + kVoiceBandLevelEntries;
+    for (int e = kVoiceUpperBandLevels; e < kEnd; ++e)
         if (values[e] != 0) return;
-    for (int e = 256; e < 304; ++e) values[e] = 1.0f;
+    for (int e = kVoiceUpperBandLevels; e < kEnd; ++e) values[e] = 1.0f;
 }
 
 bool CVSTProgram::readPresetHead(const uint8_t* data, size_t size) {
@@ -112,8 +113,8 @@ bool CVSTProgram::readPresetHead(const uint8_t* data, size_t size) {
     readProgram(data + 4, values, name);
     repairBands(values);
     // Version 1 stored no relative formants; later versions store 0 as 0.
-    if (version == 1 && values[100] < 0.01f)
-        for (int e = 100; e <= 115; ++e) values[e] = 64;
+    if (version == 1 && values[kVoiceFormantRel] < 0.01f)
+        for (int e = kVoiceFormantRel; e < kVoiceLevelRel + kVoiceRelEntries; ++e) values[e] = 64;
     int program = effectiveProgram(selectedPart);
     std::memcpy(programs[program], values, sizeof values);
     std::memcpy(names[program], name, kNameLen);
@@ -136,17 +137,17 @@ int CVSTProgram::readBankHead(const uint8_t* data, size_t size) {
         readProgram(data + 36 + kProgramRecord * size_t(k), values, names[k]);
         repairBands(values);
         if (version == 1) {
-            for (int e = 100; e <= 115; ++e) values[e] = 64;
-            for (int e = 75; e <= 77; ++e) values[e] = 64;
+            for (int e = kVoiceFormantRel; e < kVoiceLevelRel + kVoiceRelEntries; ++e) values[e] = 64;
+            for (int e = kVoiceEqMid; e <= kVoiceEqMidQ; ++e) values[e] = 64;
         }
         rebuildListText(k);
     }
     auto stripValue = [&](size_t offset) { return keptStripValue(readFloatLE(data + offset)); };
     for (int p = 0; p < kParts; ++p) {
         for (int e = 0; e < kMixerEntries; ++e) mixer[p][e] = stripValue(7460 + 64 * size_t(p) + 4 * size_t(e));
-        // Entries 0 and 10 are the programs' own values; 15 is the program the part plays.
-        partProgram[p] = std::min(int(mixer[p][15] + 0.1f), kPrograms - 1);
-        mixer[p][0] = mixer[p][10] = mixer[p][15] = 0;
+        // Reverb send and voices are the programs' own values.
+        partProgram[p] = std::min(int(mixer[p][kMixerProgram] + 0.1f), kPrograms - 1);
+        mixer[p][kMixerReverb] = mixer[p][kMixerVoices] = mixer[p][kMixerProgram] = 0;
     }
     for (int e = 0; e < kMasterEntries; ++e) master[e] = float(int(stripValue(7972 + 4 * size_t(e)) + 0.1f));
     return version;

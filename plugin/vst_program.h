@@ -21,6 +21,9 @@ public:
     static constexpr size_t kPresetHead = 932;
     static constexpr size_t kProgramRecord = 928;
     static constexpr size_t kBankHead = 8036;
+    // A program record keeps the voice entries below the phoneme levels as
+    // floats, the rest as bytes (value x 127).
+    static constexpr int kFloatEntries = kVoicePhonemeLevels;
 
     // The score and the phoneme models travel in the chunks.
     void attach(CSequencer* sequencer, CPIBase* parameters);

@@ -140,9 +140,9 @@ void CVSTSynth::markPartChanged(int part) {
 
 // ---- programs ----
 
-// The engine's voice count of the part follows the program's entry 63.
+// The engine's voice count of the part follows the program's.
 void CVSTSynth::checkVoiceCount(int p) {
-    int voices = int(programs.valuesOfPart(p)[63]);
+    int voices = int(programs.valuesOfPart(p)[kVoiceVoices]);
     if (voices == engine.part[p].voiceCount) return;
     bool wasMuted = outputMuted;
     outputMuted = true;

@@ -79,15 +79,15 @@ void CMIDI::readTuningFiles() {
 
 int CMIDI::channelOf(int p) const {
     if (!programs) return p;
-    float v = programs->mixer[std::clamp(p, 0, kParts - 1)][4];
+    float v = programs->mixer[std::clamp(p, 0, kParts - 1)][kMixerChannel];
     return numeric::rounded(v, 0, 15, 0);
 }
 
 bool CMIDI::admitsKey(int p, int key) const {
     if (!programs) return true;
     const float* m = programs->mixer[std::clamp(p, 0, kParts - 1)];
-    int lo = numeric::rounded(m[5], -1, 128, 0);
-    int hi = numeric::rounded(m[6], -1, 128, 0);
+    int lo = numeric::rounded(m[kMixerSplitLow], -1, 128, 0);
+    int hi = numeric::rounded(m[kMixerSplitHigh], -1, 128, 0);
     return (lo == 0 && hi == 0) || hi < lo || (lo <= key && key <= hi);
 }
 
@@ -95,7 +95,7 @@ bool CMIDI::isSilenced(int p) const { return engine ? engine->isSilenced(p) : fa
 
 int CMIDI::keyPriority(int p) const {
     if (!programs) return kPriorityLast;
-    float v = programs->valuesOfPart(std::clamp(p, 0, kParts - 1))[38];
+    float v = programs->valuesOfPart(std::clamp(p, 0, kParts - 1))[kVoicePriority];
     int k = numeric::rounded(v, -1, 3, 0);
     return k == kPriorityLow || k == kPriorityHigh ? k : kPriorityLast;
 }
@@ -217,7 +217,7 @@ void CMIDI::dispatch(int message, int milliseconds) {
             case 0xE0: {
                 float x = float(d2) / 128 + float(d1) / 16384 + kTiny;
                 pitchBend[p] = x;
-                if (parameters) parameters->setVoiceValue(p, 24, x, false);
+                if (parameters) parameters->setVoiceValue(p, kVoicePitchbend, x, false);
                 break;
             }
             case 0xB0:
@@ -241,7 +241,7 @@ void CMIDI::controlChange(int p, int n, int v) {
     } else if (n == 1) {
         float x = float(v) / 127 + kTiny;
         modWheel[p] = x;
-        if (parameters) parameters->setVoiceValue(p, 23, x, false);
+        if (parameters) parameters->setVoiceValue(p, kVoiceModWheel, x, false);
     } else if (n == 80) {
         if (CSequencer* seq = sequencer()) seq->rewind();
     } else if (n == 27) {

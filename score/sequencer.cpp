@@ -368,7 +368,7 @@ void CSequencer::renderNote(int p, const CSQEvent& note, bool legato) {
         }
         s.sounding = true;
         s.queuePaused = false;
-        float softness = parameters ? parameters->getVoiceValue(p, 88) : 1.0f;
+        float softness = parameters ? parameters->getVoiceValue(p, kVoiceTimeSoftness) : 1.0f;
         queues[p].setArticulationSpeed(softness);
         queues[p].renderNote(*model, note, s.previous, tempo, legato);
         if (CEngine* e = engine()) {

@@ -38,7 +38,7 @@ std::unique_ptr<CEngine> voice(const Case& c, std::mt19937& rng) {
     e->loadNeutralVoice(0);
     CXPart& pt = e->part[0];
     std::uniform_real_distribution<float> u(0, 1);
-    pt.current[32] = pt.target[32] = float(c.partials);
+    pt.current[kVoicePartials] = pt.target[kVoicePartials] = float(c.partials);
     pt.lane[kLaneTension] = c.tension;
     pt.lane[kLaneVolume] = c.volume;
     pt.harmonicPower.setExponent(2 * c.powerSetting + 0.5f);

@@ -105,15 +105,15 @@ struct TimeModel {
         e->loadNeutralMaster();
         e->loadNeutralVoice(0);
         float* c = e->part[0].current;
-        c[78] = 1;  // Time model
-        c[85] = float(choir);
-        c[11] = open;
-        c[1] = 0.05f;              // Bright (engine value: 0 is brightest): little glottal tilt
-        c[62] = 0.5f;              // Reson: bandwidths x 0.45
-        c[86] = 1;                 // cutoff filter open
-        c[87] = 0;                 // high-pass at 20 Hz
-        c[89] = 0.1f, c[90] = 0.1f;  // glottal resonance
-        c[80] = 0;
+        c[kVoiceVoiceModel] = 1;  // Time model
+        c[kVoiceChoir] = float(choir);
+        c[kVoiceOpen] = open;
+        c[kVoiceBright] = 0.05f;  // engine value: 0 is brightest; little glottal tilt
+        c[kVoiceReson] = 0.5f;    // Reson: bandwidths x 0.45
+        c[kVoiceTimeCutoff] = 1;  // cutoff filter open
+        c[kVoiceTimeHipass] = 0;  // high-pass at 20 Hz
+        c[kVoiceTimeGlottalF] = 0.1f, c[kVoiceTimeGlottalQ] = 0.1f;  // glottal resonance
+        c[kVoiceGlottal] = 0;
         std::copy(c, c + 512, e->part[0].target);
         EXPECT_TRUE(e->noteStart(0, 45, 100, kA2));
         e->setFormantTarget(0, vowelAA());
