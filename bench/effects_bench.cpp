@@ -9,7 +9,6 @@
 
 #include "engine/effects.h"
 #include "engine/engine.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -90,9 +89,7 @@ BENCHMARK(BM_Reverb)->Arg(0)->Arg(1);
 // renders until its silence counter runs out).
 void BM_TimeModelBank16(benchmark::State& state) {
     const bool silent = state.range(0) == 1;
-    globalData().setSampleRate(44100);
-    auto e = std::make_unique<CEngine>();
-    e->setSampleRate(44100);
+    auto e = std::make_unique<CEngine>(44100);
     e->loadNeutralMaster();
     e->loadNeutralVoice(0);
     float* c = e->part[0].current;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -129,9 +128,7 @@ void singParts(CEngine& engine, int parts) {
 // Engine blocks of singParts (lanes: width of the harmonic loop, 0 the
 // engine's choice).
 void engineBlocks(benchmark::State& state, int parts, bool sse, int lanes = 0) {
-    globalData().setSampleRate(44100);
-    auto e = std::make_unique<CEngine>();
-    e->setSampleRate(44100);
+    auto e = std::make_unique<CEngine>(44100);
     e->useSSE = sse;
     if (lanes > 0) e->harmonicWidth = lanes;
     singParts(*e, parts);
@@ -162,9 +159,7 @@ void BM_HarmonicLevels(benchmark::State& state) {
     const int lanes = int(state.range(0));
     if ((lanes == 8 && !harmonicLevelsHasAVX2()) || (lanes == 16 && !harmonicLevelsHasAVX512()))
         return state.SkipWithError("not on this CPU");
-    globalData().setSampleRate(44100);
-    auto e = std::make_unique<CEngine>();
-    e->setSampleRate(44100);
+    auto e = std::make_unique<CEngine>(44100);
     singParts(*e, 1);
     std::vector<float> out(2 * kEngineBlock);
     for (int i = 0; i < 50; ++i) e->renderBlock(out.data());

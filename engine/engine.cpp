@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "files/global_data.h"
-
 namespace {
 
 // Initial states of the parts' white-noise generators.
@@ -17,7 +15,8 @@ const uint32_t kNoiseSeeds[kEngineParts] = {37913, 93051, 107733, 190233, 401797
 
 }  // namespace
 
-CEngine::CEngine() {
+CEngine::CEngine(int sampleRate) {
+    setRate(sampleRate);
     for (int p = 0; p < kEngineParts; ++p) part[p].drift = CFractalNoise(uint32_t(7919 * (p + 1)));
     // Harmonic n -> partial band (80 bands, finer for the low harmonics).
     for (int n = 0; n <= kHarmonics; ++n) {
@@ -35,7 +34,7 @@ CEngine::CEngine() {
     for (int b = 0; b < kPartialBands; ++b) defaultBandWeight[b] = 0;
     for (int n = kHarmonics; n >= 1; --n)
         defaultBandWeight[bandOfHarmonic[n]] = float(-0.3 * std::log2(n + 1.0) + 0.25);
-    curves.build(globalData().sampleRate);
+    curves.build(outputRate);
     noise.init(curves, fft);
     spectral.setTables(&curves, &waves, bandOfHarmonic);
     for (int p = 0; p < kEngineParts; ++p) {
@@ -54,12 +53,20 @@ void CEngine::setTempo(float bpm) {
     effectTempo = std::clamp(bpm, kMinTempo, kMaxTempo);
     bpm = effectTempo;
     // 96 ticks per quarter note.
-    effectClock.tickSamples = float(globalData().sampleRate) * 60 / (bpm * 96);
+    effectClock.tickSamples = float(outputRate) * 60 / (bpm * 96);
     effectClock.tickIncrement = 16777216.0f * 256 / effectClock.tickSamples;
 }
 
-void CEngine::setSampleRate(int rate) {
-    if (rate > 0 && rate != curves.rate()) curves.build(rate);
+void CEngine::setRate(int r) {
+    if (r <= 0) return;
+    outputRate = r;
+    blockMs = kEngineBlock * 1000.0f / float(r);
+    spectral.setRate(outputRate, blockMs);
+}
+
+void CEngine::setSampleRate(int r) {
+    setRate(r);
+    if (r > 0 && r != curves.rate()) curves.build(r);
     setTempo(effectTempo);
 }
 

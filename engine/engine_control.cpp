@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {
@@ -34,7 +33,7 @@ inline void smooth(float& value, float target, float a) {
 
 void CEngine::updateEqualiser(int p) {
     CXPart& pt = part[p];
-    const float rate = float(globalData().sampleRate);
+    const float rate = float(outputRate);
     const float* t = pt.target;
     if (pt.eqUpdate[kEQLow])
         pt.eq[0].setCoefficients(CBiQuad::kLowShelf, t[kVoiceEqLow], t[kVoiceEqLowFrequency], rate, 1);
@@ -118,7 +117,7 @@ void CEngine::controlStep() {
 
     smoothParameters();
     if (reverbRebuild) {
-        masterEffects.rebuildReverb(reverb, globalData().sampleRate);
+        masterEffects.rebuildReverb(reverb, outputRate);
         reverbRebuild = 0;
     }
 
@@ -142,7 +141,7 @@ void CEngine::controlStep() {
         }
     }
     for (int p = 0; p < kEngineParts; ++p)
-        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]], globalGain);
+        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]], globalGain, outputRate);
     for (int s = 0; s < voiceCount; ++s)
         if (rendered[s]) advanceModulators(s);
     for (int p = 0; p < kEngineParts; ++p)

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/global_data.h"
-
 void CEngine::allocate() {
     int i = 0;
     for (int p = 0; p < kEngineParts; ++p) {
@@ -40,7 +38,7 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
     // detached and glide through their pitch curve instead, and a glide
     // shorter than one block is a jump.
     const float from = v.notePitch + v.glideOffset, distance = std::fabs(notePitch - from);
-    const float glideBlocks = pt.glideSeconds() * 1000 / globalData().blockMilliseconds;
+    const float glideBlocks = pt.glideSeconds() * 1000 / blockMs;
     v.glideIncrement = v.sounded && glideBlocks > 0 ? distance / glideBlocks : 1;
     v.glideOffset = legato && v.sounded && v.glideIncrement < distance ? from - notePitch : 0;
     // Reson scales the note's level by key: 2^(-t) an octave above A4.
@@ -64,7 +62,7 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
 
 void CEngine::fadeOut(int s) {
     if (s < 0 || s >= kVoiceSlots) return;
-    slot[s].fadeOut(globalData().blockMilliseconds);
+    slot[s].fadeOut(blockMs);
 }
 
 void CEngine::setNoteSettings(int p, float noteGender, float noteBalance, float noteBrightness) {
@@ -78,7 +76,7 @@ void CEngine::setNoteSettings(int p, float noteGender, float noteBalance, float 
 
 void CEngine::setFormantTarget(int p, const CXFormantTarget& t) {
     if (p < 0 || p >= kEngineParts || p >= kVoiceSlots) return;
-    slot[p].setFormantTarget(t, part[p].gender, globalData().blockMilliseconds);
+    slot[p].setFormantTarget(t, part[p].gender, blockMs);
 }
 
 void CEngine::setSpectralTarget(int p, const float* levels, int flag) {
@@ -91,8 +89,7 @@ void CEngine::setSpectralTarget(int p, const float* levels, int flag) {
 void CEngine::setSourceEnvelope(int p, int mode, float v0, float v1, float v2, float v3) {
     if (p < 0 || p >= kEngineParts || p >= kVoiceSlots) return;
     const float values[4] = {v0, v1, v2, v3};
-    const CGlobalData& g = globalData();
-    slot[p].setSourceEnvelope(mode, values, g.blockMilliseconds, g.sampleRate);
+    slot[p].setSourceEnvelope(mode, values, blockMs, outputRate);
 }
 
 bool CEngine::slotRenders(int s) const {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/spectral_model.h"
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/harmonic_levels.h"
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {
@@ -57,10 +56,14 @@ void CXSpectralModel::setTables(const CTLParameter* c, const CTLLFOWaves* w, con
     bandOfHarmonic = bands;
 }
 
+void CXSpectralModel::setRate(int sampleRate, float blockMilliseconds) {
+    rate = sampleRate;
+    blockMs = blockMilliseconds;
+}
+
 void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float jitter) const {
     const float* c = pt.current;
-    const CGlobalData& g = globalData();
-    const float rate = float(g.sampleRate);
+    const float fs = float(rate);
 
     v.advanceFormantRamps();
     v.advanceAmplitudeRamp(spectral);
@@ -86,7 +89,7 @@ void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float
     float drift = 0;
     if (spectral) {
         float n = pt.drift.next();
-        float b = (n * humanize + 1) * 0.5f * kTwoPi * g.blockMilliseconds * 0.001f;
+        float b = (n * humanize + 1) * 0.5f * kTwoPi * blockMs * 0.001f;
         const float speed[3] = {12.7f, 7.1f, 4.7f};
         for (int i = 0; i < 3; ++i) {
             v.humanPhase[i] += speed[i] * b;
@@ -140,7 +143,7 @@ void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float
     // Formant coefficients.
     float scale = pt.formantScale;
     float open = clamp01(pt.lane[kLaneOpen] * 0.5f + c[kVoiceOpen]);
-    float f0 = t.partialFrequency(p0) * rate * 0.5f;
+    float f0 = t.partialFrequency(p0) * fs * 0.5f;
     for (int k = 0; k < kFormants; ++k) {
         float f = v.formantFrequency[k].current * (k < 8 ? c[100 + k] : 1.0f);
         float w = v.formantBandwidth[k].current;
@@ -172,7 +175,7 @@ CXHarmonicFrame CXSpectralModel::harmonicFrame(const CXPart& pt, const CXVoiceSl
     h.centre = v.responseCentre;
     h.scale = v.responseScale;
     h.formantGain = v.formantGain;
-    h.rate = float(globalData().sampleRate);
+    h.rate = float(rate);
     h.tension = pt.lane[kLaneTension];
     h.loudness = (pt.lane[kLaneVolume] - 0.5f) * 0.2f;
     h.brightness = v.brightness + v.brightnessOffset;

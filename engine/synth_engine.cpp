@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {
@@ -48,8 +47,8 @@ void CXSynthEngine::clear() {
     sourceLevel = sourceIncrement = 0;
 }
 
-void CXSynthEngine::setup(const CXPart& pt, const CXVoiceSlot& v, float globalGain) {
-    const int r = globalData().sampleRate;
+void CXSynthEngine::setup(const CXPart& pt, const CXVoiceSlot& v, float globalGain, int sampleRate) {
+    const int r = sampleRate;
     if (r > 0 && r != rate) setRate(r);
     const float* c = pt.current;
     const CTLParameter& t = *curves;

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "files/global_data.h"
-#include "files/project_file.h"
 #include "host/mix_file.h"
 #include "host/vst_host.h"
 #include "platform/file_io.h"
+#include "plugin/project_file.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 #include "voice/phoneme.h"

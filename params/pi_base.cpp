@@ -5,9 +5,8 @@
 
 #include "engine/engine.h"
 #include "files/global_data.h"
+#include "params/program_bank.h"
 #include "params/value_lists.h"
-#include "plugin/vst_editor.h"
-#include "plugin/vst_program.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ bool isUserSet(int set) { return (set >= 1 && set <= 16) || (set >= 40 && set <=
 
 }  // namespace
 
-void CPIBase::init(CEngine* e, CVSTProgram* p) {
+void CPIBase::init(CEngine* e, CProgramBank* p) {
     engine = e;
     programs = p;
 }
@@ -40,7 +39,7 @@ const ParamDescriptor& CPIBase::descriptor(int group, int entry) const {
 }
 
 void CPIBase::notify(int part, int group, int entry) {
-    if (editor) editor->valueChanged(part, group, entry);
+    if (listener) listener->valueChanged(part, group, entry);
 }
 
 float* CPIBase::stored(int part, int entry) const { return &programs->valuesOfPart(clampPart(part))[entry]; }
@@ -202,7 +201,7 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     case kVoiceEqHigh: case kVoiceEqHighFrequency: part.eqUpdate[kEQHigh] = 1; break;
     case kVoiceEqMid: case kVoiceEqMidFrequency: case kVoiceEqMidQ: part.eqUpdate[kEQMid] = 1; break;
     case kVoiceVoiceModel:
-        if (editor) editor->requestRefresh();
+        if (listener) listener->requestRefresh();
         break;
     default:
         if (e >= kVoiceBandLevels && e < kVoiceBandLevels + kVoiceBandLevelEntries)
@@ -223,7 +222,7 @@ void CPIBase::phonemeSetCommand(int p, int r, float previous) {
         if (r >= 0 && model.loadSet(r)) {
             rest();
             if (engine) engine->part[p].current[kVoicePhonemeSet] = float(r);
-            if (editor) editor->requestRefresh();
+            if (listener) listener->requestRefresh();
         } else {
             restore();
         }
@@ -244,7 +243,7 @@ void CPIBase::phonemeSetCommand(int p, int r, float previous) {
             int keep = model.setNumber;
             model.copyFrom(clipboard);
             model.setNumber = keep;
-            if (editor) editor->requestRefresh();
+            if (listener) listener->requestRefresh();
             setVoiceValue(p, kVoiceLanguage, float(model.language) / 127, true);
             rest();
         } else {

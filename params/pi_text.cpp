@@ -5,8 +5,8 @@
 #include "engine/engine.h"
 #include "files/global_data.h"
 #include "params/pi_base.h"
+#include "params/program_bank.h"
 #include "params/value_lists.h"
-#include "plugin/vst_program.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "files/debug.h"
 #include "files/global_data.h"
+#include "files/o_system.h"
 #include "params/pi_base.h"
+#include "params/program_bank.h"
 #include "platform/paths.h"
-#include "plugin/vst_program.h"
-#include "plugin/vst_synth.h"
+#include "score/plugin_requests.h"
 #include "score/sequencer.h"
-#include "support/debug.h"
 #include "support/numeric.h"
-#include "support/o_system.h"
 
 namespace {
 
@@ -23,11 +23,8 @@ constexpr float kTiny = 0.0000001f;
 
 }  // namespace
 
-CMIDI::CMIDI(CEngine* e, CVSTSynth* p) : engine(e), plugin(p) {
-    if (plugin) {
-        parameters = &plugin->getParameters();
-        programs = &plugin->getPrograms();
-    }
+CMIDI::CMIDI(CEngine* e, CPIBase* parameterInterface, CProgramBank* bank, CPluginRequests* p)
+    : engine(e), parameters(parameterInterface), programs(bank), plugin(p) {
     for (int q = 0; q < kParts; ++q) CTuning::equalTemperament(tuning[q]);
     readTuningFiles();
     // The user's assignments; the installation folder's copy is the
@@ -117,10 +114,7 @@ float CMIDI::keyPitch(int p, int key) const {
     return tuning[p][key];
 }
 
-CSequencer* CMIDI::sequencer() const {
-    if (liveHook) return liveHook;
-    return plugin ? plugin->getSequencer() : nullptr;
-}
+CSequencer* CMIDI::sequencer() const { return liveHook; }
 
 int CMIDI::slotCount() const { return engine ? std::clamp(engine->voiceCount, 0, kVoiceSlots) : 0; }
 
@@ -230,7 +224,7 @@ void CMIDI::dispatch(int message, int milliseconds) {
                 controlChange(p, d1, d2);
                 break;
             case 0xC0:
-                if (d1 < kPrograms && plugin) plugin->assignProgramWithEffect(p, d1);
+                if (d1 < kPrograms && plugin) plugin->assignProgram(p, d1);
                 break;
             default:
                 break;

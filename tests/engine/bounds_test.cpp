@@ -22,7 +22,6 @@
 #include "engine/oscillator.h"
 #include "engine/random_source.h"
 #include "engine/xfilter.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -341,7 +340,6 @@ float sinePeak(Subject& s) {
 
 TEST_P(Bounds, AbsurdSettingsAndInputsGiveFiniteBoundedOutputAndRecover) {
     const Row& row = GetParam();
-    globalData().setSampleRate(44100);
     for (size_t k = 0; k < row.sane.size(); ++k)
         for (float v : kAbsurd) {
             Subject s = row.make();
@@ -395,9 +393,7 @@ struct WholeEngine {
         // The oscillators draw their detune and gains from the runtime's
         // generator: the same draws for every engine compared.
         std::srand(1);
-        globalData().setSampleRate(rate);
-        e = std::make_unique<CEngine>();
-        e->setSampleRate(rate);
+        e = std::make_unique<CEngine>(rate);
         e->loadNeutralMaster();
         for (int p = 0; p < kEngineParts; ++p) e->loadNeutralVoice(p);
         e->part[1].voiceCount = 3;

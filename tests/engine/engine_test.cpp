@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "files/global_data.h"
 #include "tests/support/harmonic_envelope.h"
 
 // Counts heap allocations while `gCounting` is set.
@@ -56,9 +55,7 @@ CXFormantTarget vowelAA(float seconds = 0) {
 
 struct EngineTest : ::testing::Test {
     void SetUp() override {
-        globalData().setSampleRate(44100);
-        e = std::make_unique<CEngine>();
-        e->setSampleRate(44100);
+        e = std::make_unique<CEngine>(44100);
         e->loadNeutralMaster();
         for (int p = 0; p < kEngineParts; ++p) e->loadNeutralVoice(p);
         out.assign(2 * kEngineBlock, 0);
@@ -226,7 +223,7 @@ TEST_F(EngineTest, SilentSlotStopsAfter251QuietBlocks) {
 TEST_F(EngineTest, FormantRampsCompleteInExactlyNBlocks) {
     sing(0);
     e->renderBlock(out.data());
-    const float blockSeconds = globalData().blockMilliseconds / 1000;
+    const float blockSeconds = e->blockMilliseconds() / 1000;
     CXFormantTarget t = vowelAA(3 * blockSeconds);
     t.frequency[0] = 300;
     t.level[1] = 0.1f;

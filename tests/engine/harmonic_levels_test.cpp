@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -34,9 +33,7 @@ const Case kCases[] = {
 // A voice of part 0 in the state the harmonic loop sees, with random band
 // levels, glottal curve and source levels.
 std::unique_ptr<CEngine> voice(const Case& c, std::mt19937& rng) {
-    globalData().setSampleRate(44100);
-    auto e = std::make_unique<CEngine>();
-    e->setSampleRate(44100);
+    auto e = std::make_unique<CEngine>(44100);
     e->loadNeutralMaster();
     e->loadNeutralVoice(0);
     CXPart& pt = e->part[0];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -100,9 +101,7 @@ struct TimeModel {
     std::unique_ptr<CEngine> e;
     int rate;
     explicit TimeModel(int r, int choir = 1, float open = 0) : rate(r) {
-        globalData().setSampleRate(r);
-        e = std::make_unique<CEngine>();
-        e->setSampleRate(r);
+        e = std::make_unique<CEngine>(r);
         e->loadNeutralMaster();
         e->loadNeutralVoice(0);
         float* c = e->part[0].current;
@@ -122,7 +121,6 @@ struct TimeModel {
         e->setSpectralTarget(0, silent, 0);
         e->setSourceEnvelope(0, kSourceVoicing, 1.0f, 0.01f);
     }
-    ~TimeModel() { globalData().setSampleRate(44100); }
     std::vector<float> render(int blocks) {
         std::vector<float> out(2 * kEngineBlock), left;
         for (int b = 0; b < blocks; ++b) {
@@ -141,6 +139,27 @@ struct TimeModel {
 };
 
 }  // namespace
+
+// The process settings hold the rate the last host gave any instance; an
+// engine sounds at its own, for both voice models.
+TEST(TimeModel, AnEngineSoundsAtItsOwnRateWhateverAnotherInstanceIsSet) {
+    for (float model : {0.0f, 1.0f}) {  // Spectral, Time
+        auto sing = [&] {
+            std::srand(1);
+            TimeModel m(48000);
+            m.e->part[0].current[78] = m.e->part[0].target[78] = model;
+            return m.render(40);
+        };
+        const std::vector<float> alone = sing();
+        globalData().setSampleRate(22050);  // another instance's host
+        const std::vector<float> beside = sing();
+        globalData().setSampleRate(44100);
+        double energy = 0;
+        for (float v : alone) energy += double(v) * v;
+        EXPECT_GT(energy, 1e-6) << model;
+        EXPECT_EQ(alone, beside) << "model " << model;
+    }
+}
 
 TEST(TimeModel, ChoirSoundsExactlyThatManyOscillators) {
     for (int k = 1; k <= 16; ++k) {

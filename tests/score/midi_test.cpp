@@ -363,7 +363,7 @@ TEST(MidiAssignmentFile, KeptInTheUsersFolderNotTheInstallationFolder) {
     const std::string installed = readFile(installCopy);
     CMIDIAssign::setDefaults();
     {
-        CMIDI midi(nullptr, nullptr);
+        CMIDI midi(nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(CMIDIAssign::find(0, 20), 5) << "the installation folder's copy while the user has none";
         CMIDIAssign::assign(0, 30, 9);
     }
@@ -375,7 +375,7 @@ TEST(MidiAssignmentFile, KeptInTheUsersFolderNotTheInstallationFolder) {
     ASSERT_TRUE(CMIDIAssign::save(installCopy.c_str()));
     CMIDIAssign::setDefaults();
     {
-        CMIDI midi(nullptr, nullptr);
+        CMIDI midi(nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(CMIDIAssign::find(0, 30), 9);
         EXPECT_EQ(CMIDIAssign::find(0, 20), 5);
         EXPECT_EQ(CMIDIAssign::find(0, 40), -1);

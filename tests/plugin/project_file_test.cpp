@@ -16,8 +16,8 @@
 
 #include "files/cu_file.h"
 #include "files/global_data.h"
-#include "files/project_file.h"
 #include "params/pi_base.h"
+#include "plugin/project_file.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 #include "tests/support/file_size_limit.h"
