@@ -1,10 +1,11 @@
 # make demo   build, show what a host sees of the plug-in, sing the default song into demo.wav
-# make check  build, run every test, then again under ASan/UBSan with the fuzzers
+# make check  check that includes run one way, build, run every test, then again under
+#             ASan/UBSan with the fuzzers
 JOBS ?= $(shell nproc)
 SAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLYRENA_SANITIZE=ON -DLYRENA_FUZZ=ON
 
-.PHONY: all setup build demo check test check-asan check-tsan bench clean install uninstall deb
+.PHONY: all setup build demo check check-layers test check-asan check-tsan bench clean install uninstall deb
 all: build
 
 setup:
@@ -34,7 +35,11 @@ check-tsan: setup
 	@cmake --build build-tsan -j $(JOBS) --target score_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R '^Concurrent'
 
-check: test check-tsan check-asan
+# Every include runs downward through the source folders.
+check-layers:
+	@bash scripts/check_layers.sh
+
+check: check-layers test check-tsan check-asan
 
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYRENA_TESTS=OFF -DLYRENA_BENCH=ON >/dev/null

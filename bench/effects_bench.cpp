@@ -9,7 +9,6 @@
 
 #include "engine/effects.h"
 #include "engine/engine.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -34,10 +33,13 @@ void BM_PartEffects(benchmark::State& state) {
     fx->setTables(&t->curves, &t->waves, &t->shapes);
     fx->clear();
     float c[512] = {};
-    c[59] = c[60] = c[61] = 1;
-    c[39] = 2, c[40] = 0.5f, c[42] = 0.3f, c[43] = 0.5f, c[44] = 0.9f, c[45] = 0.7f;
-    c[46] = 2, c[47] = 0.1f, c[48] = 0.13f, c[49] = 0.9f, c[50] = 0.6f, c[51] = 3000;
-    c[53] = 3, c[54] = 3000, c[55] = 0.5f, c[56] = 1, c[57] = 1;
+    c[kVoiceDistortionOn] = c[kVoiceDelayOn] = c[kVoiceChorusOn] = 1;
+    c[kVoiceChorusType] = 2, c[kVoiceChorusRate] = 0.5f, c[kVoiceChorusDelay] = 0.3f, c[kVoiceChorusDepth] = 0.5f,
+    c[kVoiceChorusFeedback] = 0.9f, c[kVoiceChorusLevel] = 0.7f;
+    c[kVoiceDelayType] = 2, c[kVoiceDelay1] = 0.1f, c[kVoiceDelay2] = 0.13f, c[kVoiceDelayFeedback] = 0.9f,
+    c[kVoiceDelayLevel] = 0.6f, c[kVoiceDelayCutoff] = 3000;
+    c[kVoiceDistortionType] = 3, c[kVoiceDistortionCutoff] = 3000, c[kVoiceDistortionTone] = 0.5f,
+    c[kVoiceDistortionLevel] = 1, c[kVoiceDistortionDrive] = 1;
     CXEffectClock clock{1378, 16777216.0f * 256 / 1378};
     float block[512];
     uint32_t s = 1;
@@ -87,14 +89,14 @@ BENCHMARK(BM_Reverb)->Arg(0)->Arg(1);
 // renders until its silence counter runs out).
 void BM_TimeModelBank16(benchmark::State& state) {
     const bool silent = state.range(0) == 1;
-    globalData().setSampleRate(44100);
-    auto e = std::make_unique<CEngine>();
-    e->setSampleRate(44100);
+    auto e = std::make_unique<CEngine>(44100);
     e->loadNeutralMaster();
     e->loadNeutralVoice(0);
     float* c = e->part[0].current;
-    c[78] = 1, c[85] = 16, c[2] = 0.5f, c[3] = 0.5f, c[86] = 1;
-    c[59] = c[60] = c[61] = 1, c[39] = 2, c[47] = 0.1f, c[48] = 0.13f, c[49] = 0.8f, c[50] = 0.5f, c[57] = 0.5f;
+    c[kVoiceVoiceModel] = 1, c[kVoiceChoir] = 16, c[kVoiceEnsemble] = 0.5f, c[kVoiceHumanize] = 0.5f,
+    c[kVoiceTimeCutoff] = 1;
+    c[kVoiceDistortionOn] = c[kVoiceDelayOn] = c[kVoiceChorusOn] = 1, c[kVoiceChorusType] = 2, c[kVoiceDelay1] = 0.1f,
+    c[kVoiceDelay2] = 0.13f, c[kVoiceDelayFeedback] = 0.8f, c[kVoiceDelayLevel] = 0.5f, c[kVoiceDistortionDrive] = 0.5f;
     e->part[0].reverbSendTarget = 0.5f;
     e->reverb.on = 1;
     e->masterReverbTarget = 0.5f;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -115,10 +114,10 @@ void singParts(CEngine& engine, int parts) {
     const float bands[48] = {};
     for (int p = 0; p < parts; ++p) {
         e->loadNeutralVoice(p);
-        e->part[p].current[32] = 256;  // every harmonic
-        e->part[p].current[3] = 0.5f;  // humanize and a little breath: the whole voice path runs
+        e->part[p].current[kVoicePartials] = 256;   // every harmonic
+        e->part[p].current[kVoiceHumanize] = 0.5f;  // humanize and a little breath: the whole voice path runs
         e->part[p].breathAmount = 0.1f;
-        e->part[p].current[74] = 1;
+        e->part[p].current[kVoiceAgc] = 1;
         e->noteStart(p, 45, 100, (45 - 69) / 192.0f);
         e->setFormantTarget(p, t);
         e->setSpectralTarget(p, bands, 0);
@@ -129,9 +128,7 @@ void singParts(CEngine& engine, int parts) {
 // Engine blocks of singParts (lanes: width of the harmonic loop, 0 the
 // engine's choice).
 void engineBlocks(benchmark::State& state, int parts, bool sse, int lanes = 0) {
-    globalData().setSampleRate(44100);
-    auto e = std::make_unique<CEngine>();
-    e->setSampleRate(44100);
+    auto e = std::make_unique<CEngine>(44100);
     e->useSSE = sse;
     if (lanes > 0) e->harmonicWidth = lanes;
     singParts(*e, parts);
@@ -162,9 +159,7 @@ void BM_HarmonicLevels(benchmark::State& state) {
     const int lanes = int(state.range(0));
     if ((lanes == 8 && !harmonicLevelsHasAVX2()) || (lanes == 16 && !harmonicLevelsHasAVX512()))
         return state.SkipWithError("not on this CPU");
-    globalData().setSampleRate(44100);
-    auto e = std::make_unique<CEngine>();
-    e->setSampleRate(44100);
+    auto e = std::make_unique<CEngine>(44100);
     singParts(*e, 1);
     std::vector<float> out(2 * kEngineBlock);
     for (int i = 0; i < 50; ++i) e->renderBlock(out.data());

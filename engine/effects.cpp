@@ -7,6 +7,7 @@
 #include "engine/gen/tl_lfo_waves.h"
 #include "engine/gen/tl_parameter.h"
 #include "engine/gen/tl_shapes.h"
+#include "engine/voice_entries.h"
 #include "support/numeric.h"
 
 namespace {
@@ -153,49 +154,51 @@ void CXPartEffects::lowPass(float hz, float& gain, float& b) {
 }
 
 void CXPartEffects::update(const float* c, const CXEffectClock& clock) {
-    distortionOn = c[59] >= 0.5f;
-    delayOn = c[60] >= 0.5f;
-    modulationOn = c[61] >= 0.5f;
-    const bool sync = c[58] >= 0.5f;
+    distortionOn = c[kVoiceDistortionOn] >= 0.5f;
+    delayOn = c[kVoiceDelayOn] >= 0.5f;
+    modulationOn = c[kVoiceChorusOn] >= 0.5f;
+    const bool sync = c[kVoiceChorusSync] >= 0.5f;
 
     if (modulationOn && curves && waves)
-        modulation.update(*curves, *waves, clock, numeric::rounded(c[39], -1, 3, CXModulationEffect::kChorus), sync,
-                          c[40], c[42], c[43], c[44], c[45]);
+        modulation.update(*curves, *waves, clock,
+                          numeric::rounded(c[kVoiceChorusType], -1, 3, CXModulationEffect::kChorus), sync,
+                          c[kVoiceChorusRate], c[kVoiceChorusDelay], c[kVoiceChorusDepth], c[kVoiceChorusFeedback],
+                          c[kVoiceChorusLevel]);
 
     if (delayOn) {
-        delayType = numeric::rounded(c[46], -1, 3, 0);
+        delayType = numeric::rounded(c[kVoiceDelayType], -1, 3, 0);
         for (int k = 0; k < 2; ++k) {
-            float d = c[47 + k];
-            length[k] = c[52] >= 0.5f ? numeric::toInt<int>(d * clock.tickSamples, 0) & (kDelayLine - 1)
-                                      : numeric::toInt<int>(d * kDelayLine + 1, 1, kDelayLine - 1, 1);
+            float d = c[k == 0 ? kVoiceDelay1 : kVoiceDelay2];
+            length[k] = c[kVoiceDelaySync] >= 0.5f ? numeric::toInt<int>(d * clock.tickSamples, 0) & (kDelayLine - 1)
+                                                   : numeric::toInt<int>(d * kDelayLine + 1, 1, kDelayLine - 1, 1);
         }
         // Recomputed only when the cutoff moved: a cosine and a root per change.
-        if (c[51] != delayCutoff) {
-            delayCutoff = c[51];
+        if (c[kVoiceDelayCutoff] != delayCutoff) {
+            delayCutoff = c[kVoiceDelayCutoff];
             lowPass(delayCutoff, delayGain, delayB);
         }
-        delayFeedback = numeric::clampOr(c[49], -kMaxFeedback, kMaxFeedback, 0.0f);
-        delayLevel = numeric::clampOr(c[50], 0.0f, kMaxLevel, 0.0f);
+        delayFeedback = numeric::clampOr(c[kVoiceDelayFeedback], -kMaxFeedback, kMaxFeedback, 0.0f);
+        delayLevel = numeric::clampOr(c[kVoiceDelayLevel], 0.0f, kMaxLevel, 0.0f);
     }
 
     if (distortionOn) {
-        distortionType = numeric::rounded(c[53], 0, 3, 0);
-        if (c[54] != distortionCutoff) {
-            distortionCutoff = c[54];
+        distortionType = numeric::rounded(c[kVoiceDistortionType], 0, 3, 0);
+        if (c[kVoiceDistortionCutoff] != distortionCutoff) {
+            distortionCutoff = c[kVoiceDistortionCutoff];
             lowPass(distortionCutoff, lpCoef[0], lpCoef[1]);
             float q = 1 - numeric::clampOr(distortionCutoff, 0.0f, 22050.0f, 22050.0f) / 22050;
             hpCoef[0] = 2 - q;
             hpCoef[1] = q;
         }
-        const float lvl = numeric::clampOr(c[56], 0.0f, kMaxLevel, 0.0f);
-        const float drv = numeric::clampOr(c[57], 0.0f, kMaxDrive, 0.0f);
+        const float lvl = numeric::clampOr(c[kVoiceDistortionLevel], 0.0f, kMaxLevel, 0.0f);
+        const float drv = numeric::clampOr(c[kVoiceDistortionDrive], 0.0f, kMaxDrive, 0.0f);
         lpGain.to(lpCoef[0] * lvl, kPerSample);
         lpFeedback.to(lpCoef[1], kPerSample);
         hpGain.to(hpCoef[0] * lvl, kPerSample);
         hpFeedback.to(hpCoef[1], kPerSample);
         drive.to(drv, kPerSample);
         compensation.to(drv < 1 ? 1 / (drv + 0.01f) : 1.0f, kPerSample);
-        tone = numeric::clampOr(c[55], 0.0f, 1.0f, 0.0f);
+        tone = numeric::clampOr(c[kVoiceDistortionTone], 0.0f, 1.0f, 0.0f);
     }
 }
 

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "files/global_data.h"
-
 namespace {
 
 // Initial states of the parts' white-noise generators.
@@ -17,7 +15,8 @@ const uint32_t kNoiseSeeds[kEngineParts] = {37913, 93051, 107733, 190233, 401797
 
 }  // namespace
 
-CEngine::CEngine() {
+CEngine::CEngine(int sampleRate) {
+    setRate(sampleRate);
     for (int p = 0; p < kEngineParts; ++p) part[p].drift = CFractalNoise(uint32_t(7919 * (p + 1)));
     // Harmonic n -> partial band (80 bands, finer for the low harmonics).
     for (int n = 0; n <= kHarmonics; ++n) {
@@ -35,7 +34,7 @@ CEngine::CEngine() {
     for (int b = 0; b < kPartialBands; ++b) defaultBandWeight[b] = 0;
     for (int n = kHarmonics; n >= 1; --n)
         defaultBandWeight[bandOfHarmonic[n]] = float(-0.3 * std::log2(n + 1.0) + 0.25);
-    curves.build(globalData().sampleRate);
+    curves.build(outputRate);
     noise.init(curves, fft);
     spectral.setTables(&curves, &waves, bandOfHarmonic);
     for (int p = 0; p < kEngineParts; ++p) {
@@ -54,12 +53,20 @@ void CEngine::setTempo(float bpm) {
     effectTempo = std::clamp(bpm, kMinTempo, kMaxTempo);
     bpm = effectTempo;
     // 96 ticks per quarter note.
-    effectClock.tickSamples = float(globalData().sampleRate) * 60 / (bpm * 96);
+    effectClock.tickSamples = float(outputRate) * 60 / (bpm * 96);
     effectClock.tickIncrement = 16777216.0f * 256 / effectClock.tickSamples;
 }
 
-void CEngine::setSampleRate(int rate) {
-    if (rate > 0 && rate != curves.rate()) curves.build(rate);
+void CEngine::setRate(int r) {
+    if (r <= 0) return;
+    outputRate = r;
+    blockMs = kEngineBlock * 1000.0f / float(r);
+    spectral.setRate(outputRate, blockMs);
+}
+
+void CEngine::setSampleRate(int r) {
+    setRate(r);
+    if (r > 0 && r != curves.rate()) curves.build(r);
     setTempo(effectTempo);
 }
 
@@ -150,34 +157,14 @@ void CEngine::loadNeutralVoice(int p) {
     if (p < 0 || p >= kEngineParts) return;
     CXPart& pt = part[p];
     float* c = pt.current;
-    std::memset(c, 0, sizeof pt.current);
+    // The neutral values of the voice entry table: Bright 127, Volume 80,
+    // Pan centre, Velocity 32, Semitone 48 (A4 as the base of note
+    // pitches), Partials 7, the EQ flat.
+    for (int e = 0; e < kPartParams; ++e) c[e] = voiceNeutralValue(e);
+    c[kVoicePitchOffset] = c[kVoiceSemitone] + c[kVoiceFine];
     const float tiny = 0.0000001f;
-    c[1] = 1 - 0.9999999f;  // Bright 127
-    c[2] = c[3] = 1e-14f;
-    c[4] = c[5] = c[6] = c[9] = c[10] = c[11] = tiny;
-    c[7] = tiny * 24 / 192;
-    c[12] = std::pow(10.0f, (-60 + 80 * 80.0f / 127) / 20) + tiny;  // Volume 80
-    c[13] = 64.0f / 127 + tiny;                                      // Pan centre
-    c[14] = 32.0f / 127 + tiny;                                      // Velocity 32
-    c[16] = tiny;
-    c[24] = 2 * tiny;
-    c[28] = 3.0f / 192;
-    c[30] = 0.6470571f + tiny;  // Semitone 48: A4 as the base of note pitches
-    c[31] = tiny;
-    c[29] = c[30] + c[31];
-    c[32] = 16;  // Partials 7
-    c[65] = c[67] = c[75] = tiny * 40;
-    c[66] = 64.0f / 127 * 450 + 50;
-    c[68] = 64.0f / 127 * 12000 + 4000;
-    c[76] = 64.0f / 127 * 7800 + 200;
-    c[77] = 64.0f / 127 * 4900 + 100;
-    c[80] = tiny;
-    c[81] = c[82] = tiny * 1950 + 50;
-    for (int e = 100; e < 116; ++e) c[e] = 1;
-    for (int e = 128; e < 184; ++e) c[e] = 0.88f;
-    for (int e = 256; e < 304; ++e) c[e] = 1;
     std::memcpy(pt.target, pt.current, sizeof pt.target);
-    for (int b = 0; b < 96; ++b) pt.bandLevel[b] = std::pow(1000.0f, c[208 + b] - 1);
+    for (int b = 0; b < kVoiceBandLevelEntries; ++b) pt.bandLevel[b] = std::pow(1000.0f, c[kVoiceBandLevels + b] - 1);
     pt.harmonicPower.setExponent(2 * tiny + 0.5f);
     pt.noisePower.setExponent(4 * tiny + 0.5f);
     pt.eqUpdate[0] = pt.eqUpdate[1] = pt.eqUpdate[2] = 1;

@@ -47,7 +47,9 @@ constexpr int kPartialBands = 80;
 
 class CEngine {
 public:
-    CEngine();
+    // The output rate the tables are built for; the plug-in gives the one
+    // its host set (44.1 kHz until a host sets one).
+    explicit CEngine(int sampleRate = 44100);
     ~CEngine() = default;
     CEngine(const CEngine&) = delete;
     CEngine& operator=(const CEngine&) = delete;
@@ -55,9 +57,12 @@ public:
     // Engine data back to the start: voice count 1 per part, all slots free,
     // parameter blocks zero, buffers and filters cleared.
     void init();
-    // Regenerates the rate-dependent tables (the rate itself lives in the
-    // process's global settings).
+    // The output rate and with it the block time; regenerates the
+    // rate-dependent tables. Rates that are not positive change nothing.
     void setSampleRate(int rate);
+    int sampleRate() const { return outputRate; }
+    // Length of an engine block in milliseconds at the output rate.
+    float blockMilliseconds() const { return blockMs; }
 
     // One engine block: the control step, then 256 interleaved stereo frames.
     void renderBlock(float* out) {
@@ -185,6 +190,10 @@ private:
     // Whether the render list's `groups` groups from entry i are all of part p.
     bool groupsOfPart(int i, int groups, int p) const;
 
+    void setRate(int rate);
+
+    int outputRate = 44100;
+    float blockMs = kEngineBlock * 1000.0f / 44100;
     uint32_t blockCounter = 0;
     uint32_t noteCounter = 0;  // note starts so far (wraps): which slot is newest
     uint32_t randomState = 22222;

@@ -6,25 +6,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {
 
 constexpr float kSmoothing = 0.05f;
 
-// Entries of the parameter block that glide toward their targets. Entry 15
-// is delivered to `current` only and must keep that value, so it is left out.
-bool isSmoothed(int e) {
-    return (e >= 1 && e <= 24 && e != 15) || (e >= 42 && e <= 45) || e == 49 || e == 50 || (e >= 55 && e <= 57) ||
-           (e >= 65 && e <= 68) || (e >= 75 && e <= 77);
-}
-
-int smoothedEntries[64];
+// Entries of the parameter block that glide toward their targets, as the
+// voice entry table marks them.
+int smoothedEntries[kPartParams];
 int smoothedCount = [] {
     int n = 0;
     for (int e = 0; e < kPartParams; ++e)
-        if (isSmoothed(e)) smoothedEntries[n++] = e;
+        if (voiceEntryRow(e).smoothed) smoothedEntries[n++] = e;
     return n;
 }();
 
@@ -39,14 +33,16 @@ inline void smooth(float& value, float target, float a) {
 
 void CEngine::updateEqualiser(int p) {
     CXPart& pt = part[p];
-    const float rate = float(globalData().sampleRate);
+    const float rate = float(outputRate);
     const float* t = pt.target;
-    if (pt.eqUpdate[kEQLow]) pt.eq[0].setCoefficients(CBiQuad::kLowShelf, t[65], t[66], rate, 1);
+    if (pt.eqUpdate[kEQLow])
+        pt.eq[0].setCoefficients(CBiQuad::kLowShelf, t[kVoiceEqLow], t[kVoiceEqLowFrequency], rate, 1);
     if (pt.eqUpdate[kEQMid]) {
-        float octaves = t[76] > 0 ? t[77] / t[76] : 1;
-        pt.eq[1].setCoefficients(CBiQuad::kPeaking, t[75], t[76], rate, octaves);
+        float octaves = t[kVoiceEqMidFrequency] > 0 ? t[kVoiceEqMidQ] / t[kVoiceEqMidFrequency] : 1;
+        pt.eq[1].setCoefficients(CBiQuad::kPeaking, t[kVoiceEqMid], t[kVoiceEqMidFrequency], rate, octaves);
     }
-    if (pt.eqUpdate[kEQHigh]) pt.eq[2].setCoefficients(CBiQuad::kHighShelf, t[67], t[68], rate, 1);
+    if (pt.eqUpdate[kEQHigh])
+        pt.eq[2].setCoefficients(CBiQuad::kHighShelf, t[kVoiceEqHigh], t[kVoiceEqHighFrequency], rate, 1);
     for (int b = 0; b < 3; ++b) {
         if (pt.eqUpdate[b]) pt.eq[3 + b].copyCoefficients(pt.eq[b]);
         pt.eqUpdate[b] = 0;
@@ -69,7 +65,7 @@ void CEngine::smoothParameters() {
                 int e = smoothedEntries[i];
                 smooth(pt.current[e], pt.target[e], a);
             }
-        pt.current[29] = pt.current[30] + pt.current[31];
+        pt.current[kVoicePitchOffset] = pt.current[kVoiceSemitone] + pt.current[kVoiceFine];
         if (pt.eqUpdate[0] | pt.eqUpdate[1] | pt.eqUpdate[2]) updateEqualiser(p);
     }
 }
@@ -77,7 +73,7 @@ void CEngine::smoothParameters() {
 void CEngine::advanceModulators(int s) {
     CXVoiceSlot& v = slot[s];
     const float* c = part[v.part].current;
-    int wave = numeric::toInt<int>(c[34], 0);
+    int wave = numeric::toInt<int>(c[kVoiceLfoWave], 0);
     v.vibrato.advance(curves, waves, wave, v.vibratoRate);
     v.trill.advance(curves, waves, wave, v.trillRate);
 }
@@ -121,7 +117,7 @@ void CEngine::controlStep() {
 
     smoothParameters();
     if (reverbRebuild) {
-        masterEffects.rebuildReverb(reverb, globalData().sampleRate);
+        masterEffects.rebuildReverb(reverb, outputRate);
         reverbRebuild = 0;
     }
 
@@ -145,7 +141,7 @@ void CEngine::controlStep() {
         }
     }
     for (int p = 0; p < kEngineParts; ++p)
-        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]], globalGain);
+        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]], globalGain, outputRate);
     for (int s = 0; s < voiceCount; ++s)
         if (rendered[s]) advanceModulators(s);
     for (int p = 0; p < kEngineParts; ++p)

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/global_data.h"
-
 void CEngine::allocate() {
     int i = 0;
     for (int p = 0; p < kEngineParts; ++p) {
@@ -33,24 +31,24 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
     velocity = std::min(std::max(velocity, 0), 127);
     float vel = float(velocity) / 127;
     // The working pitch before this note, for glides; the first note glides from itself.
-    v.previousPitch = v.sounded ? v.pitch : notePitch + pt.current[29];
+    v.previousPitch = v.sounded ? v.pitch : notePitch + pt.current[kVoicePitchOffset];
     // The glide covers the distance from where the slot's note stands (part
     // way through a glide, perhaps) in equal steps, one per block, over the
     // part's glide time. Only a legato start glides: score notes start
     // detached and glide through their pitch curve instead, and a glide
     // shorter than one block is a jump.
     const float from = v.notePitch + v.glideOffset, distance = std::fabs(notePitch - from);
-    const float glideBlocks = pt.glideSeconds() * 1000 / globalData().blockMilliseconds;
+    const float glideBlocks = pt.glideSeconds() * 1000 / blockMs;
     v.glideIncrement = v.sounded && glideBlocks > 0 ? distance / glideBlocks : 1;
     v.glideOffset = legato && v.sounded && v.glideIncrement < distance ? from - notePitch : 0;
-    // Entry 62 scales the note's level by key: 2^(-t) an octave above A4.
-    v.keyScale = std::pow(2.0f, -pt.current[62] * float(note - 69) / 12);
+    // Reson scales the note's level by key: 2^(-t) an octave above A4.
+    v.keyScale = std::pow(2.0f, -pt.current[kVoiceReson] * float(note - 69) / 12);
     v.note = note;
     v.gate = 1;
     v.legato = legato ? 1 : 0;
     v.notePitch = notePitch;
     v.modulation.velocity = vel;
-    v.velocityGainTarget = std::pow(10.0f, -3.0f * pt.current[14] * (1 - vel));
+    v.velocityGainTarget = std::pow(10.0f, -3.0f * pt.current[kVoiceVelocity] * (1 - vel));
     v.modulation.keytrack = std::min(std::max(float(note - 33) / 72, 0.0f), 1.0f);
     for (int n = 0; n < kHarmonics; ++n) v.harmonicOffset[n] = pt.spectrum.pitchOffset[n];
     v.silence = 0;
@@ -65,7 +63,7 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
 
 void CEngine::fadeOut(int s) {
     if (s < 0 || s >= kVoiceSlots) return;
-    slot[s].fadeOut(globalData().blockMilliseconds);
+    slot[s].fadeOut(blockMs);
 }
 
 int CEngine::targetSlot(int p) const {
@@ -80,16 +78,16 @@ int CEngine::targetSlot(int p) const {
 void CEngine::setNoteSettings(int p, float noteGender, float noteBalance, float noteBrightness) {
     if (p < 0 || p >= kEngineParts) return;
     CXPart& pt = part[p];
-    pt.gender = std::min(std::max(pt.current[4] + 0.5f * noteGender, 0.0f), 1.0f);
-    pt.balance = std::min(std::max(pt.current[9] + 0.5f * noteBalance, 0.0f), 1.0f);
-    pt.breathAmount = std::min(std::max(pt.current[5], 0.0f), 1.0f);
+    pt.gender = std::min(std::max(pt.current[kVoiceGender] + 0.5f * noteGender, 0.0f), 1.0f);
+    pt.balance = std::min(std::max(pt.current[kVoiceBalance] + 0.5f * noteBalance, 0.0f), 1.0f);
+    pt.breathAmount = std::min(std::max(pt.current[kVoiceBreath], 0.0f), 1.0f);
     if (int s = targetSlot(p); s >= 0) slot[s].brightnessOffset = -0.25f * noteBrightness;
 }
 
 void CEngine::setFormantTarget(int p, const CXFormantTarget& t) {
     const int s = targetSlot(p);
     if (s < 0) return;
-    slot[s].setFormantTarget(t, part[p].gender, globalData().blockMilliseconds);
+    slot[s].setFormantTarget(t, part[p].gender, blockMs);
 }
 
 void CEngine::setSpectralTarget(int p, const float* levels, int flag) {
@@ -104,8 +102,7 @@ void CEngine::setSourceEnvelope(int p, int mode, float v0, float v1, float v2, f
     const int s = targetSlot(p);
     if (s < 0) return;
     const float values[4] = {v0, v1, v2, v3};
-    const CGlobalData& g = globalData();
-    slot[s].setSourceEnvelope(mode, values, g.blockMilliseconds, g.sampleRate);
+    slot[s].setSourceEnvelope(mode, values, blockMs, outputRate);
 }
 
 bool CEngine::slotRenders(int s) const {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/spectral_model.h"
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {
@@ -159,8 +158,8 @@ void CXNoiseSynth::synthesise(CXPart& pt, CXVoiceSlot& v, int stream) {
 void CXNoiseSynth::mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain) {
     const float* c = pt.current;
     const float gg = globalGain;
-    const float noiseMod = c[10];
-    const float pan = std::min(std::max(c[13], 0.0f), 1.0f);
+    const float noiseMod = c[kVoiceNoiseMod];
+    const float pan = std::min(std::max(c[kVoicePan], 0.0f), 1.0f);
     const bool spectral = pt.voiceModel() == 0;
     const float breathAmount = pt.breathAmount;
     const float pi = float(kPi);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/harmonic_levels.h"
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {
@@ -57,10 +56,14 @@ void CXSpectralModel::setTables(const CTLParameter* c, const CTLLFOWaves* w, con
     bandOfHarmonic = bands;
 }
 
+void CXSpectralModel::setRate(int sampleRate, float blockMilliseconds) {
+    rate = sampleRate;
+    blockMs = blockMilliseconds;
+}
+
 void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float jitter) const {
     const float* c = pt.current;
-    const CGlobalData& g = globalData();
-    const float rate = float(g.sampleRate);
+    const float fs = float(rate);
 
     v.advanceFormantRamps();
     v.advanceAmplitudeRamp(spectral);
@@ -68,25 +71,25 @@ void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float
     v.velocityGain += (v.velocityGainTarget - v.velocityGain) * 0.33f;
     if (!std::isfinite(v.velocityGain)) v.velocityGain = numeric::finiteOr(v.velocityGainTarget, 1);
     if (!std::isfinite(v.noiseLevel)) v.noiseLevel = 0;
-    v.modulation.modWheel = c[23];
+    v.modulation.modWheel = c[kVoiceModWheel];
     v.modulation.pressure = pt.pressure;
     v.modulation.velocityGain = v.velocityGain;
 
     // Pitch: note + bend + live glide + transposition + the note's curve.
-    v.bentPitch = v.notePitch + c[24] * c[28];
-    float p0 = v.bentPitch + v.glideOffset + c[29] + pt.pitchCurve * (1.0f / 192);
+    v.bentPitch = v.notePitch + c[kVoicePitchbend] * c[kVoiceBend];
+    float p0 = v.bentPitch + v.glideOffset + c[kVoicePitchOffset] + pt.pitchCurve * (1.0f / 192);
     // The glide's first block sounds the previous pitch; it ends on the note.
     if (v.glideOffset > 0) v.glideOffset = std::max(v.glideOffset - v.glideIncrement, 0.0f);
     else if (v.glideOffset < 0) v.glideOffset = std::min(v.glideOffset + v.glideIncrement, 0.0f);
 
     // Humanize: slow fractal drift of rate, depth and amplitude.
-    float humanize = c[3];
-    float vibRate = clamp01(c[6]);
-    float vibDepth = c[7];
+    float humanize = c[kVoiceHumanize];
+    float vibRate = clamp01(c[kVoiceVibratoRate]);
+    float vibDepth = c[kVoiceVibratoDepth];
     float drift = 0;
     if (spectral) {
         float n = pt.drift.next();
-        float b = (n * humanize + 1) * 0.5f * kTwoPi * g.blockMilliseconds * 0.001f;
+        float b = (n * humanize + 1) * 0.5f * kTwoPi * blockMs * 0.001f;
         const float speed[3] = {12.7f, 7.1f, 4.7f};
         for (int i = 0; i < 3; ++i) {
             v.humanPhase[i] += speed[i] * b;
@@ -104,11 +107,11 @@ void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float
     // Vibrato: the part's depth plus the note's vibrato lane (semitones),
     // optionally scaled by the LFO Amnt source.
     float d = vibDepth + pt.lane[kLaneVibrato] * (1.0f / 192);
-    int lfoSource = numeric::toInt<int>(c[79], 0);
+    int lfoSource = numeric::toInt<int>(c[kVoiceLfoAmount], 0);
     if (lfoSource > 0) d *= modulationSource(lfoSource, v.modulation);
     float vib = v.vibrato.value;
     p0 += vib * d;
-    float bright = c[1];
+    float bright = c[kVoiceBright];
     if (!v.brightnessIgnoresVibrato) bright += vib * std::min(10 * d, 0.2f);
     float ampFactor = (1 + vib * std::min(50 * d, 0.3f)) * (1 + v.tremolo * v.tremoloDepth) *
                       (1 + v.trill.value * v.trillAmount);
@@ -117,8 +120,8 @@ void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float
     v.pitch = p0 = numeric::clampOr(p0, -1.0f, 2.0f, 0.0f);
 
     // Brightness with its modulation source.
-    float m = c[16];
-    float u = modulationSource(numeric::toInt<int>(c[26], 0), v.modulation);
+    float m = c[kVoiceBrightness];
+    float u = modulationSource(numeric::toInt<int>(c[kVoiceBrightnessSource], 0), v.modulation);
     float b = m > 0 ? bright - m * bright * u : bright - m * u * (1 - bright);
     v.brightness += (b - v.brightness) * 0.5f;
     if (!std::isfinite(v.brightness)) v.brightness = numeric::finiteOr(b);
@@ -129,27 +132,27 @@ void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float
     float gh = t.gain(0.9f + 0.1f * volLane), gn = t.gain(0.9f + 0.05f * volLane);
     float amp = v.amplitude.current * ampFactor;
     // The key scaling is a level of the whole note: voice, breath and noise.
-    v.baseLevel = ampDrift * c[12] * gn * v.velocityGain * v.keyScale;
+    v.baseLevel = ampDrift * c[kVoiceVolume] * gn * v.velocityGain * v.keyScale;
     v.harmonicLevel = v.baseLevel * gh * amp;
-    float noise = ampDrift * c[12] * gn * amp * v.keyScale;
+    float noise = ampDrift * c[kVoiceVolume] * gn * amp * v.keyScale;
     v.noiseIncrement = (noise - v.noiseLevel) * (1.0f / kEngineBlock);
     v.vibratoRate = vibRate;
     v.vibratoDepth = vibDepth;
-    v.pan = clamp01(c[13]);
+    v.pan = clamp01(c[kVoicePan]);
 
     // Formant coefficients.
     float scale = pt.formantScale;
-    float open = clamp01(pt.lane[kLaneOpen] * 0.5f + c[11]);
-    float f0 = t.partialFrequency(p0) * rate * 0.5f;
+    float open = clamp01(pt.lane[kLaneOpen] * 0.5f + c[kVoiceOpen]);
+    float f0 = t.partialFrequency(p0) * fs * 0.5f;
     for (int k = 0; k < kFormants; ++k) {
         float f = v.formantFrequency[k].current * (k < 8 ? c[100 + k] : 1.0f);
         float w = v.formantBandwidth[k].current;
         float level = v.formantLevel[k].current;
         if (k < 4) f = scale * open * kNeutral[k] + (1 - open) * f;
         if (k == 9) {
-            f = c[81] * scale;
-            w = c[82];
-            level = c[80];
+            f = c[kVoiceGlottalF] * scale;
+            w = c[kVoiceGlottalB];
+            level = c[kVoiceGlottal];
         }
         if (k == 0) f = std::max(f, f0);
         if (k == 1 || k == 8) f = std::max(f, 2 * f0);
@@ -172,7 +175,7 @@ CXHarmonicFrame CXSpectralModel::harmonicFrame(const CXPart& pt, const CXVoiceSl
     h.centre = v.responseCentre;
     h.scale = v.responseScale;
     h.formantGain = v.formantGain;
-    h.rate = float(globalData().sampleRate);
+    h.rate = float(rate);
     h.tension = pt.lane[kLaneTension];
     // The loudness tilt counts from a note's default Volume lane (1): there
     // a step lifting everything from 400 Hz by 8 dB put a close vowel's
@@ -189,11 +192,11 @@ int CXSpectralModel::compute(CXPart& pt, CXVoiceSlot& v, float globalGain, float
     const float* c = pt.current;
     const CResynator& src = pt.spectrum;
     const float p0 = v.pitch;
-    const float ensemble = c[2];
+    const float ensemble = c[kVoiceEnsemble];
     const float a0 = globalGain * v.harmonicLevel;
     const float ramp = v.amplitude.current;
 
-    int limit = numeric::toInt<int>(c[32], 0);
+    int limit = numeric::toInt<int>(c[kVoicePartials], 0);
     bool perBand = limit <= 0;
     if (perBand) limit = 255;
     if (limit > kHarmonics) limit = kHarmonics;
@@ -268,7 +271,7 @@ int CXSpectralModel::compute(CXPart& pt, CXVoiceSlot& v, float globalGain, float
 
     // Gains ramp to their targets over the block (normalised by AGC).
     float norm = 1;
-    if (c[74] >= 0.5f && v.energy > 0) norm = 0.015f / std::sqrt(v.energy);
+    if (c[kVoiceAgc] >= 0.5f && v.energy > 0) norm = 0.015f / std::sqrt(v.energy);
     for (int i = 0; i < count; ++i) {
         CXPartial& rec = v.partials[kept[i]];
         float tl = rec.endL, tr = rec.endR;

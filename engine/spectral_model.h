@@ -17,6 +17,8 @@ public:
     // The engine's tables it reads: pitch and gain curves, the LFO waves
     // (ensemble) and the partial band of every harmonic (kHarmonics + 1).
     void setTables(const CTLParameter* curves, const CTLLFOWaves* waves, const int* bandOfHarmonic);
+    // The engine's output rate and block time (milliseconds).
+    void setRate(int sampleRate, float blockMilliseconds);
 
     // Ramps, pitch with bend, transposition, curve, humanize and vibrato,
     // brightness, levels and formant coefficients of one slot v of part pt.
@@ -43,4 +45,6 @@ private:
     const CTLParameter* curves = nullptr;
     const CTLLFOWaves* waves = nullptr;
     const int* bandOfHarmonic = nullptr;
+    int rate = 0;
+    float blockMs = 0;
 };

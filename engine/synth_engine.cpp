@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/global_data.h"
 #include "support/numeric.h"
 
 namespace {
@@ -48,43 +47,44 @@ void CXSynthEngine::clear() {
     sourceLevel = sourceIncrement = 0;
 }
 
-void CXSynthEngine::setup(const CXPart& pt, const CXVoiceSlot& v, float globalGain) {
-    const int r = globalData().sampleRate;
+void CXSynthEngine::setup(const CXPart& pt, const CXVoiceSlot& v, float globalGain, int sampleRate) {
+    const int r = sampleRate;
     if (r > 0 && r != rate) setRate(r);
     const float* c = pt.current;
     const CTLParameter& t = *curves;
 
     // 1. Source: no random pitch jitter and no vibrato coupling here; the
     // jitter and shimmer of the oscillators replace them.
-    const float humanize = numeric::clampOr(c[3], 0.0f, 1.0f, 0.0f);
+    const float humanize = numeric::clampOr(c[kVoiceHumanize], 0.0f, 1.0f, 0.0f);
     // A pitch that is no number sings at the bottom of the scale (0 is some
     // 16 octaves under the Nyquist frequency, 2 as far over it).
     const float p0 = numeric::clampOr(v.pitch, -1.0f, 2.0f, 0.0f);
-    choir = numeric::rounded(c[85], 1, CXOscillatorBank::kOscillators, 1);
+    choir = numeric::rounded(c[kVoiceChoir], 1, CXOscillatorBank::kOscillators, 1);
     if (choir < 2) {
         osc.init(0, humanize, humanize);
         osc.setFrequency(p0 + pitchShift, 0.98f);
     } else {
         bank.init(choir, humanize, humanize);
-        bank.setFrequency(p0, 0.96f, c[2] * 0.04f, pitchShift);
+        bank.setFrequency(p0, 0.96f, c[kVoiceEnsemble] * 0.04f, pitchShift);
     }
 
     // 2. Shared values.
     const float f0 = t.partialFrequency(p0) * float(rate) * 0.5f;
-    const float open = std::max(pt.lane[kLaneOpen] * 0.5f + c[11], 0.0f);
+    const float open = std::max(pt.lane[kLaneOpen] * 0.5f + c[kVoiceOpen], 0.0f);
     const float tension = pt.lane[kLaneTension];
     const float scale = pt.formantScale;
-    const float kr = std::exp(4 * (0.3f - c[62]));
+    const float kr = std::exp(4 * (0.3f - c[kVoiceReson]));
     // Brightness with its modulation source (no vibrato coupling).
-    const float m = c[16], u = modulationSource(numeric::toInt<int>(c[26], 0), v.modulation);
-    float bright = m > 0 ? c[1] - m * c[1] * u : c[1] - m * u * (1 - c[1]);
+    const float m = c[kVoiceBrightness],
+                u = modulationSource(numeric::toInt<int>(c[kVoiceBrightnessSource], 0), v.modulation);
+    float bright = m > 0 ? c[kVoiceBright] - m * c[kVoiceBright] * u : c[kVoiceBright] - m * u * (1 - c[kVoiceBright]);
     bright = numeric::clampOr(bright, 0.0f, 1.0f, 0.0f);
     const float kb = std::exp(8 * (1 - bright)) / 7.3890561f;
 
     // 3.-5. Tone filters (the one-poles read their cutoff at 44.1 kHz).
     glottal.set(f0 * kb * rateScale, 0, 100 / (f0 + 20) / (1.12f - bright));
-    highPass.set((c[87] * 500 + 20) * rateScale, 0, 1);
-    cutoff.set(c[86] * 0.75f + 0.25f, 0, 1);
+    highPass.set((c[kVoiceTimeHipass] * 500 + 20) * rateScale, 0, 1);
+    cutoff.set(c[kVoiceTimeCutoff] * 0.75f + 0.25f, 0, 1);
 
     // 6. Formants.
     const float a = std::min(open, 1.0f);
@@ -95,8 +95,8 @@ void CXSynthEngine::setup(const CXPart& pt, const CXVoiceSlot& v, float globalGa
         if (k < 4) f = f * (1 - a) + scale * a * kNeutral[k];
         float gain = 1;
         if (k == 9) {
-            f = numeric::clampOr(f0 * (c[89] * 5 + 0.5f), 40.0f, kHighest, 40.0f);
-            w = ((c[90] + tension) * 4 + 0.2f) * f;
+            f = numeric::clampOr(f0 * (c[kVoiceTimeGlottalF] * 5 + 0.5f), 40.0f, kHighest, 40.0f);
+            w = ((c[kVoiceTimeGlottalQ] + tension) * 4 + 0.2f) * f;
         } else {
             // A resonator at or near 0 Hz integrates its input: no formant
             // sits below the fundamental (the first two, and the notch, below
@@ -125,9 +125,9 @@ void CXSynthEngine::setup(const CXPart& pt, const CXVoiceSlot& v, float globalGa
 void CXSynthEngine::render(CXPart& pt, const CXVoiceSlot& v, float globalGain) {
     const float* c = pt.current;
     const float gg = globalGain;
-    const float noiseMod = c[10];
+    const float noiseMod = c[kVoiceNoiseMod];
     const float breath = pt.breathAmount * gg * 32;
-    const float pan = numeric::clampOr(c[13], 0.0f, 1.0f, 0.5f);
+    const float pan = numeric::clampOr(c[kVoicePan], 0.0f, 1.0f, 0.5f);
     const bool useBank = choir >= 2;
     float noiseLevel = v.noiseLevel;  // the noise mixer ramps the slot's own copy afterwards
     const int first = std::clamp(v.noiseRead, 0, kNoiseBlock - kEngineBlock);

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "files/project_file.h"
+#include "plugin/project_file.h"
 #include "plugin/vst_synth.h"
 
 using namespace vst;

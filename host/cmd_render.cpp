@@ -19,6 +19,8 @@
 #include "host/install_folder.h"
 #include "host/mix_file.h"
 #include "host/vst_host.h"
+#include "params/descriptors.h"
+#include "params/value_lists.h"
 
 namespace {
 
@@ -93,10 +95,12 @@ struct MixName {
     const char* name;
     int entry;
 };
-const MixName kMixerNames[] = {{"reverb", 0}, {"chorus", 1}, {"level", 2}, {"pan", 3}, {nullptr, 0}};
-const MixName kMasterNames[] = {{"level", 2},      {"pan", 3},     {"reverb", 4},  {"preset", -1},
-                                {"predelay", 6},   {"time", 7},    {"size", 8},    {"structure", 9},
-                                {"fusion", 10},    {"damping", 11}, {"on", 12},    {nullptr, 0}};
+const MixName kMixerNames[] = {
+    {"reverb", kMixerReverb}, {"chorus", kMixerChorus}, {"level", kMixerLevel}, {"pan", kMixerPan}, {nullptr, 0}};
+const MixName kMasterNames[] = {
+    {"level", kMasterLevel},       {"pan", kMasterPan},     {"reverb", kMasterReverb},       {"preset", kSongReverbPreset},
+    {"predelay", kMasterPredelay}, {"time", kMasterTime},   {"size", kMasterSize},           {"structure", kMasterStructure},
+    {"fusion", kMasterFusion},     {"damping", kMasterDamping}, {"on", kMasterReverbOn}, {nullptr, 0}};
 
 // "NAME=V,NAME=V" into values of one part (or the master, part -1), in order.
 bool parseMix(const std::string& text, int part, const MixName* names, std::vector<SongMixValue>& out) {
@@ -107,7 +111,8 @@ bool parseMix(const std::string& text, int part, const MixName* names, std::vect
         const MixName* m = names;
         while (m->name && name != m->name) ++m;
         long v = 0;
-        if (!m->name || !parseInt(field.c_str() + eq + 1, 0, m->entry < 0 ? 23 : 127, v)) return false;
+        const long top = m->entry == kSongReverbPreset ? kReverbPresets - 1 : 127;
+        if (!m->name || !parseInt(field.c_str() + eq + 1, 0, top, v)) return false;
         out.push_back({part, m->entry, int(v)});
     }
     return true;
@@ -119,7 +124,7 @@ bool parseParams(const std::string& text, int part, std::vector<SongVoiceValue>&
         size_t eq = field.find('=');
         long entry = 0;
         float x = 0;
-        if (eq == std::string::npos || !parseInt(field.substr(0, eq).c_str(), 0, 85, entry) ||
+        if (eq == std::string::npos || !parseInt(field.substr(0, eq).c_str(), 0, kHostParameters - 1, entry) ||
             !parseFloat(field.c_str() + eq + 1, 0, 1, x))
             return false;
         out.push_back({part, int(entry), x});

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "files/global_data.h"
-#include "files/project_file.h"
 #include "host/mix_file.h"
 #include "host/vst_host.h"
 #include "platform/file_io.h"
+#include "plugin/project_file.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 #include "voice/phoneme.h"
@@ -25,8 +25,6 @@ namespace {
 
 // The in-tool instance only builds chunks: it asks its host nothing.
 IntPtr quietHost(AEffect*, Int32 opcode, Int32, IntPtr, void*, float) { return opcode == audioMasterVersion ? 2400 : 0; }
-
-constexpr int kPan = 13, kGender = 4, kFine = 31, kBend = 28, kReverbSendEntry = 64;
 
 constexpr size_t kMaxMidiBytes = 64u << 20;  // far beyond any song
 
@@ -171,7 +169,7 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
         SMImportOptions options;
         options.language = req.language;
         options.channel = req.channel;
-        options.bendSemitones = synth->getPrograms().valuesOfPart(in.part)[kBend];
+        options.bendSemitones = synth->getPrograms().valuesOfPart(in.part)[kVoiceBend];
         options.model = &params.phonemes[in.part];
         options.log = false;  // a song would add thousands of lines to the diagnostic log
         auto result = std::make_unique<SMImportResult>();
@@ -218,16 +216,16 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
     // program of its own first, so that a send or a voice value changes that
     // part only.
     bool ownPrograms = !req.voice.empty();
-    for (const SongMixValue& m : req.mix) ownPrograms |= m.part >= 0 && m.entry == 0;
+    for (const SongMixValue& m : req.mix) ownPrograms |= m.part >= 0 && m.entry == kMixerReverb;
     if (ownPrograms) ownProgramPerPart();
     for (const SongMixValue& m : req.mix) {
-        if (m.part >= 0 && m.entry == 0) {
-            params.setVoiceValue(m.part, kReverbSendEntry, float(m.raw) / 127, true);
+        if (m.part >= 0 && m.entry == kMixerReverb) {
+            params.setVoiceValue(m.part, kVoiceReverbSend, float(m.raw) / 127, true);
         } else if (m.part >= 0) {
             params.setMixerValue(m.part, m.entry, float(m.raw) / 127);
-        } else if (m.entry < 0) {
+        } else if (m.entry == kSongReverbPreset) {
             params.applyReverbPreset(m.raw);
-            params.setMasterValue(5, float(m.raw) / 127);
+            params.setMasterValue(kMasterPreset, float(m.raw) / 127);
         } else {
             params.setMasterValue(m.entry, float(m.raw) / 127);
         }
@@ -310,9 +308,9 @@ bool CSongRender::render(VstHost& host, MixFile& mix, int64_t& frames, std::stri
     float savedPan[kParts], savedGender[kParts], savedFine[kParts];
     if (varied) ownProgramPerPart();
     for (int p = 0; p < kParts; ++p) {
-        savedPan[p] = pr.programs[p][kPan] / 127;
-        savedGender[p] = pr.programs[p][kGender] / 127;
-        savedFine[p] = pr.programs[p][kFine];
+        savedPan[p] = pr.programs[p][kVoicePan] / 127;
+        savedGender[p] = pr.programs[p][kVoiceGender] / 127;
+        savedFine[p] = pr.programs[p][kVoiceFine];
     }
 
     const int64_t song = songFrames();
@@ -325,9 +323,9 @@ bool CSongRender::render(VstHost& host, MixFile& mix, int64_t& frames, std::stri
         if (varied) {
             CWaveIO::choirCopy(c, s, savedPan, savedGender, state, copy);
             for (int p = 0; p < kParts; ++p) {
-                pr.programs[p][kPan] = copy.pan[p] * 127;
-                pr.programs[p][kGender] = copy.gender[p] * 127;
-                pr.programs[p][kFine] = fineWithOffset(savedFine[p], copy.fine[p]);
+                pr.programs[p][kVoicePan] = copy.pan[p] * 127;
+                pr.programs[p][kVoiceGender] = copy.gender[p] * 127;
+                pr.programs[p][kVoiceFine] = fineWithOffset(savedFine[p], copy.fine[p]);
             }
         }
         int64_t rendered = 0;

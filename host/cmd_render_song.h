@@ -26,7 +26,8 @@ struct SongPartInput {
 };
 
 // A mixer value of one part, or a master value (part -1), raw 0..127 as the
-// mixer shows it; entry -1 of the master is the reverb preset number.
+// mixer shows it; master entry kSongReverbPreset is the reverb preset number.
+constexpr int kSongReverbPreset = -1;
 struct SongMixValue {
     int part = -1;
     int entry = 0;

@@ -14,9 +14,13 @@ struct Table {
 Table makeDefaults() {
     Table t{};
     for (int c = 0; c < CMIDIAssign::kControllers; ++c) t.group[c] = -1, t.entry[c] = 0;
-    const int pairs[][2] = {{5, 27},  {11, 1},  {12, 16}, {13, 2},  {14, 3},  {15, 4},  {16, 5},
-                            {17, 6},  {18, 7},  {25, 8},  {26, 9},  {27, 10}, {29, 14}, {30, 62},
-                            {44, 65}, {45, 66}, {46, 67}, {47, 68}, {52, 33}};
+    // Controller number and voice entry.
+    const int pairs[][2] = {
+        {5, kVoiceGlide},       {11, kVoiceBright},          {12, kVoiceBrightness},  {13, kVoiceEnsemble},
+        {14, kVoiceHumanize},   {15, kVoiceGender},          {16, kVoiceBreath},      {17, kVoiceVibratoRate},
+        {18, kVoiceVibratoDepth}, {25, kVoiceMetallic},      {26, kVoiceBalance},     {27, kVoiceNoiseMod},
+        {29, kVoiceVelocity},   {30, kVoiceReson},           {44, kVoiceEqLow},       {45, kVoiceEqLowFrequency},
+        {46, kVoiceEqHigh},     {47, kVoiceEqHighFrequency}, {52, kVoiceDetune}};
     for (const auto& p : pairs) t.group[p[0]] = 0, t.entry[p[0]] = int16_t(p[1]);
     // These move the undefined voice entry 0: nothing audible, but they are
     // taken, as the factory table has them.

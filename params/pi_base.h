@@ -8,18 +8,28 @@
 #include "voice/phoneme.h"
 
 class CEngine;
-class CVSTProgram;
-class CVSTEditor;
+class CProgramBank;
 
 enum ParamGroup { kGroupVoice = 0, kGroupMixer = 1, kGroupMaster = 2, kGroupPhonemeDetail = 3, kGroupSystem = 9 };
+
+// Who shows the values (the editor): told when a value changed by someone
+// else than its control, and when many changed at once.
+class CParamListener {
+public:
+    virtual void valueChanged(int part, int group, int entry) = 0;
+    virtual void requestRefresh() = 0;
+
+protected:
+    ~CParamListener() = default;
+};
 
 class CPIBase {
 public:
     static constexpr int kParts = 8;
     static constexpr int kTextLen = 64;
 
-    void init(CEngine* engine, CVSTProgram* programs);
-    void setEditor(CVSTEditor* e) { editor = e; }
+    void init(CEngine* engine, CProgramBank* programs);
+    void setListener(CParamListener* l) { listener = l; }
 
     const ParamDescriptor& voiceDescriptor(int entry) const;  // entry taken modulo 1024
     // Descriptor of a group's entry; an undefined one for unknown addresses.
@@ -73,7 +83,7 @@ private:
     void notify(int part, int group, int entry);
 
     CEngine* engine = nullptr;
-    CVSTProgram* programs = nullptr;
-    CVSTEditor* editor = nullptr;
+    CProgramBank* programs = nullptr;
+    CParamListener* listener = nullptr;
     char text[kTextLen] = "";
 };

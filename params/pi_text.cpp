@@ -5,8 +5,8 @@
 #include "engine/engine.h"
 #include "files/global_data.h"
 #include "params/pi_base.h"
+#include "params/program_bank.h"
 #include "params/value_lists.h"
-#include "plugin/vst_program.h"
 
 namespace {
 
@@ -70,38 +70,47 @@ const char* CPIBase::voiceText(int p, int e) {
     const int rate = globalData().sampleRate;
     const int size = int(sizeof text);
 
+    // The forms entries share, then the entries' own.
+    switch (voiceEntryRow(e).display) {
+    case VoiceDisplay::kPercent: std::snprintf(text, sizeof text, "%6.2f", double(q / 1.27f)); return text;
+    case VoiceDisplay::kSigned:
+        std::snprintf(text, sizeof text, "%+2.0f", std::floor(double((n - 0.5f) * 127)));
+        return text;
+    case VoiceDisplay::kSemitones: std::snprintf(text, sizeof text, "%+3d", r - 48); return text;
+    case VoiceDisplay::kTargetValue: std::snprintf(text, sizeof text, "%3.2f", double(tv)); return text;
+    default: break;
+    }
     switch (e) {
-    case 1: std::snprintf(text, sizeof text, "%0.1f dB/Oct", double((1 - q / 127) * 30)); break;
-    case 2: case 3: case 4: case 5: case 8: case 10: case 15: case 83: case 86: case 87: case 88: case 89: case 90:
-        std::snprintf(text, sizeof text, "%6.2f", double(q / 1.27f));
+    case kVoiceBright: std::snprintf(text, sizeof text, "%0.1f dB/Oct", double((1 - q / 127) * 30)); break;
+    case kVoiceVibratoRate:
+        std::snprintf(text, sizeof text, "%5.2f", double(std::pow(2.0f, 16 * n) * float(rate) / 262144 / 64));
         break;
-    case 6: std::snprintf(text, sizeof text, "%5.2f", double(std::pow(2.0f, 16 * n) * float(rate) / 262144 / 64)); break;
-    case 7: {
+    case kVoiceVibratoDepth: {
         float x = tv / 0.00520833f;
         int whole = int(x);
         std::snprintf(text, sizeof text, "%02d:%03d", whole, int((x - float(whole)) * 1000));
         break;
     }
-    case 9: case 13: std::snprintf(text, sizeof text, "%+2.0f", std::floor(double((n - 0.5f) * 127))); break;
-    case 12:
+    case kVoiceVolume:
         if (r == 0)
             std::snprintf(text, sizeof text, "-100 dB");
         else
             std::snprintf(text, sizeof text, "%+3d dB", (r * 80) / 127 - 60);
         break;
-    case 14: std::snprintf(text, sizeof text, "%0.1f dB", double(n * 60)); break;
-    case 16: std::snprintf(text, sizeof text, "%+2.0f %%", std::floor(double((n - 0.5f) * 200))); break;
+    case kVoiceVelocity: std::snprintf(text, sizeof text, "%0.1f dB", double(n * 60)); break;
+    case kVoiceBrightness:
+        std::snprintf(text, sizeof text, "%+2.0f %%", std::floor(double((n - 0.5f) * 200)));
+        break;
     // The time the voice glides: the same seconds the engine receives.
-    case 27: timeText(r > 0 ? std::pow(10.0f, q / 25) / 1000 : kTiny, text, size); break;
-    case 28: std::snprintf(text, sizeof text, "+/-%d", r); break;
-    case 30: case 33: case 84: std::snprintf(text, sizeof text, "%+3d", r - 48); break;
-    case 31: {
+    case kVoiceGlide: timeText(r > 0 ? std::pow(10.0f, q / 25) / 1000 : kTiny, text, size); break;
+    case kVoiceBend: std::snprintf(text, sizeof text, "+/-%d", r); break;
+    case kVoiceFine: {
         float d = (q - 50) * (q - 50) / 50;
         if (q < 50) d = -d;
         std::snprintf(text, sizeof text, std::fabs(d) >= 10 ? "%+5.1f ct" : "%+5.2f ct", double(d));
         break;
     }
-    case 32:
+    case kVoicePartials:
         if (r == 126)
             std::snprintf(text, sizeof text, "%d", 256);
         else if (r == 127)
@@ -109,57 +118,68 @@ const char* CPIBase::voiceText(int p, int e) {
         else
             std::snprintf(text, sizeof text, "%d", 2 * r + 2);
         break;
-    case 40:
-        if (programs->valuesOfPart(p)[58] >= 0.5f)
+    case kVoiceChorusRate:
+        if (programs->valuesOfPart(p)[kVoiceChorusSync] >= 0.5f)
             std::snprintf(text, sizeof text, "%s", noteLength(q / 127 * 23).text);
         else
             std::snprintf(text, sizeof text, "%5.3f", double(std::pow(2.0f, 16 * cv) * float(rate) / 262144 * 0.03125f));
         break;
-    case 41: std::snprintf(text, sizeof text, " %3.2f", double(n * 0.1f)); break;
-    case 42: {
+    case kVoiceChorusSpread: std::snprintf(text, sizeof text, " %3.2f", double(n * 0.1f)); break;
+    case kVoiceChorusDelay: {
         float ms = tv * 4095000 / float(rate);
         std::snprintf(text, sizeof text, ms <= 9.9f ? "%3.1f ms" : "%3.0f ms", double(ms));
         break;
     }
-    case 43: std::snprintf(text, sizeof text, "%5.3f", double(n)); break;
-    case 44: case 45: case 49: case 50: std::snprintf(text, sizeof text, "%3.2f", double(tv)); break;
-    case 47: case 48:
-        if (programs->valuesOfPart(p)[52] == 0) {
+    case kVoiceChorusDepth: std::snprintf(text, sizeof text, "%5.3f", double(n)); break;
+    case kVoiceDelay1: case kVoiceDelay2:
+        if (programs->valuesOfPart(p)[kVoiceDelaySync] == 0) {
             float g = q * 0.99f / 127;
             std::snprintf(text, sizeof text, "%4.0f ms", double(g * g * 32767000 / float(rate)));
         } else {
             std::snprintf(text, sizeof text, "%s", noteLength(q / 127 * 10).text);
         }
         break;
-    case 51: case 54:
+    case kVoiceDelayCutoff: case kVoiceDistortionCutoff:
         if (cv < 1000)
             std::snprintf(text, sizeof text, "%3.0f Hz", double(cv));
         else
             std::snprintf(text, sizeof text, "%4.1f k", double(cv / 1000));
         break;
-    case 55: std::snprintf(text, sizeof text, "%5.3f", double(tv)); break;
-    case 56: std::snprintf(text, sizeof text, "%+3.0f dB", double((r * 20) / 127 - 20)); break;
-    case 57: std::snprintf(text, sizeof text, "%+3.0f dB", double((r * 60) / 127 - 12)); break;
-    case 62: std::snprintf(text, sizeof text, "%5.1f %%", double(cv * 100)); break;
-    case 64:
+    case kVoiceDistortionTone: std::snprintf(text, sizeof text, "%5.3f", double(tv)); break;
+    case kVoiceDistortionLevel:
+        std::snprintf(text, sizeof text, "%+3.0f dB", double((r * 20) / 127 - 20));
+        break;
+    case kVoiceDistortionDrive:
+        std::snprintf(text, sizeof text, "%+3.0f dB", double((r * 60) / 127 - 12));
+        break;
+    case kVoiceReson: std::snprintf(text, sizeof text, "%5.1f %%", double(cv * 100)); break;
+    case kVoiceReverbSend:
         if (r == 0)
             std::snprintf(text, sizeof text, "-100 dB");
         else
             std::snprintf(text, sizeof text, "%-3.0f dB", double(float(r) * 40 / 127 - 40));
         break;
-    case 65: case 67: case 75: std::snprintf(text, sizeof text, "%+0.1f dB", double(((q - 64) / 64 + kTiny) * 40)); break;
-    case 66: std::snprintf(text, sizeof text, "%0.1f Hz", double(n * 450 + 50)); break;
-    case 68: std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 12000 + 4000) / 1000)); break;
-    case 70: std::snprintf(text, sizeof text, "%+3d dB", int(q - 40)); break;
-    case 71: std::snprintf(text, sizeof text, "Phoneme set"); break;
-    case 76: std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 7800 + 200) / 1000)); break;
-    case 77: std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 4900 + 100) / 1000)); break;
-    case 80: std::snprintf(text, sizeof text, "%3.2f", double(q / 127)); break;
-    case 81: case 82: std::snprintf(text, sizeof text, "%4.0f Hz", double(n * 1950 + 50)); break;
+    case kVoiceEqLow: case kVoiceEqHigh: case kVoiceEqMid:
+        std::snprintf(text, sizeof text, "%+0.1f dB", double(((q - 64) / 64 + kTiny) * 40));
+        break;
+    case kVoiceEqLowFrequency: std::snprintf(text, sizeof text, "%0.1f Hz", double(n * 450 + 50)); break;
+    case kVoiceEqHighFrequency:
+        std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 12000 + 4000) / 1000));
+        break;
+    case kVoiceLevel: std::snprintf(text, sizeof text, "%+3d dB", int(q - 40)); break;
+    case kVoicePhonemeSet: std::snprintf(text, sizeof text, "Phoneme set"); break;
+    case kVoiceEqMidFrequency:
+        std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 7800 + 200) / 1000));
+        break;
+    case kVoiceEqMidQ: std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 4900 + 100) / 1000)); break;
+    case kVoiceGlottal: std::snprintf(text, sizeof text, "%3.2f", double(q / 127)); break;
+    case kVoiceGlottalF: case kVoiceGlottalB:
+        std::snprintf(text, sizeof text, "%4.0f Hz", double(n * 1950 + 50));
+        break;
     default:
-        if (e >= 100 && e <= 107) {
+        if (e >= kVoiceFormantRel && e < kVoiceFormantRel + kVoiceRelEntries) {
             std::snprintf(text, sizeof text, "%3.2f x", double(std::pow(2.0f, (q - 64) / 64)));
-        } else if (e >= 108 && e <= 115) {
+        } else if (e >= kVoiceLevelRel && e < kVoiceLevelRel + kVoiceRelEntries) {
             std::snprintf(text, sizeof text, "%4.2f x", double(std::pow(2.0f, 3 * (q - 64) / 64)));
         } else if (const char* item = valueListText(voiceDescriptors()[e].valueList, r)) {
             std::snprintf(text, sizeof text, "%s", item);
@@ -179,17 +199,17 @@ const char* CPIBase::mixerText(int p, int e) {
     int r = int(q + 0.1f);
     float n = q / 127 + kTiny;
     switch (e) {
-    case 0: std::snprintf(text, sizeof text, " %-3.0f dB", double(q * 40 / 128 - 40)); break;
-    case 1: std::snprintf(text, sizeof text, "   %5.3f", double(n)); break;
-    case 2: levelText(q, r, text, int(sizeof text)); break;
-    case 3: std::snprintf(text, sizeof text, "%+2.0f", std::floor(double((n - 0.5f) * 127))); break;
-    case 5: case 6:
+    case kMixerReverb: std::snprintf(text, sizeof text, " %-3.0f dB", double(q * 40 / 128 - 40)); break;
+    case kMixerChorus: std::snprintf(text, sizeof text, "   %5.3f", double(n)); break;
+    case kMixerLevel: levelText(q, r, text, int(sizeof text)); break;
+    case kMixerPan: std::snprintf(text, sizeof text, "%+2.0f", std::floor(double((n - 0.5f) * 127))); break;
+    case kMixerSplitLow: case kMixerSplitHigh:
         if (r > 0 && valueListText(kListKeySplit, r))
             std::snprintf(text, sizeof text, "%s", valueListText(kListKeySplit, r));
         else
             std::snprintf(text, sizeof text, "-");
         break;
-    case 9: case 11: break;  // shown by their buttons
+    case kMixerMute: case kMixerSolo: break;  // shown by their buttons
     default:
         if (const char* item = valueListText(mixerDescriptors()[e].valueList, r))
             std::snprintf(text, sizeof text, "%s", item);
@@ -209,11 +229,13 @@ const char* CPIBase::masterText(int e) {
     float n = q / 127 + kTiny;
     const int rate = globalData().sampleRate;
     switch (e) {
-    case 2: levelText(q, r, text, int(sizeof text)); break;
-    case 3: std::snprintf(text, sizeof text, "%+3d", r - 64); break;
-    case 4: std::snprintf(text, sizeof text, "   %5.3f", double(n)); break;
-    case 6: std::snprintf(text, sizeof text, " %4.3f s", double((q / 127 * 4410 + 1) / float(rate))); break;
-    case 7:
+    case kMasterLevel: levelText(q, r, text, int(sizeof text)); break;
+    case kMasterPan: std::snprintf(text, sizeof text, "%+3d", r - 64); break;
+    case kMasterReverb: std::snprintf(text, sizeof text, "   %5.3f", double(n)); break;
+    case kMasterPredelay:
+        std::snprintf(text, sizeof text, " %4.3f s", double((q / 127 * 4410 + 1) / float(rate)));
+        break;
+    case kMasterTime:
         if (r == 127) {
             std::snprintf(text, sizeof text, "endless");
         } else {
@@ -221,8 +243,10 @@ const char* CPIBase::masterText(int e) {
             std::snprintf(text, sizeof text, t < 100 ? " %4.2f s" : " %5.1f s", double(t));
         }
         break;
-    case 8: std::snprintf(text, sizeof text, " %4.1f m", double(n * 99 + 1)); break;
-    case 9: case 10: case 11: std::snprintf(text, sizeof text, " %3.2f", double(n)); break;
+    case kMasterSize: std::snprintf(text, sizeof text, " %4.1f m", double(n * 99 + 1)); break;
+    case kMasterStructure: case kMasterFusion: case kMasterDamping:
+        std::snprintf(text, sizeof text, " %3.2f", double(n));
+        break;
     default:
         if (const char* item = valueListText(masterDescriptors()[e].valueList, r))
             std::snprintf(text, sizeof text, "%s", item);

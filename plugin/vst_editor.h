@@ -2,11 +2,12 @@
 // window. The window itself arrives with the GUI; until then open() fails.
 #pragma once
 
+#include "params/pi_base.h"
 #include "platform/audio_effect.h"
 
 class CVSTSynth;
 
-class CVSTEditor : public AEffEditor {
+class CVSTEditor : public AEffEditor, public CParamListener {
 public:
     static constexpr int kWidth = 900;
     static constexpr int kHeight = 600;
@@ -20,9 +21,9 @@ public:
     bool onKeyDown(vst::Int32 character, vst::IntPtr virtualKey, float modifier) override;
 
     // A value changed by someone else than its control: redraw its controls.
-    void valueChanged(int part, int group, int entry) { (void)part, (void)group, (void)entry; }
+    void valueChanged(int part, int group, int entry) override { (void)part, (void)group, (void)entry; }
     // Many values changed: re-read all controls at the next tick.
-    void requestRefresh() { refreshPending = true; }
+    void requestRefresh() override { refreshPending = true; }
     bool isRefreshPending() const { return refreshPending; }
 
 private:

@@ -7,7 +7,6 @@
 
 #include "files/cu_file.h"
 #include "params/pi_base.h"
-#include "platform/audio_effect.h"
 #include "score/sequencer.h"
 
 namespace {
@@ -41,101 +40,17 @@ void copyName(char* out, const uint8_t* in) {
 
 }  // namespace
 
-CVSTProgram::CVSTProgram() {
-    for (int k = 0; k < kPrograms; ++k) {
-        initValues(programs[k]);
-        char name[kNameLen];
-        std::snprintf(name, sizeof name, "Preset %0d", k + 1);
-        setName(k, name);
-    }
-    for (int p = 0; p < kParts; ++p) {
-        partProgram[p] = -1;
-        std::memset(mixer[p], 0, sizeof mixer[p]);
-        mixer[p][2] = 100;
-        mixer[p][3] = 64;
-        mixer[p][4] = float(p);
-    }
-    std::memset(master, 0, sizeof master);
-    master[2] = 127;
-    master[3] = 64;
-    master[4] = 100;
-}
-
 void CVSTProgram::attach(CSequencer* s, CPIBase* p) {
     sequencer = s;
     parameters = p;
-}
-
-void CVSTProgram::initValues(float* values) {
-    const ParamDescriptor* d = voiceDescriptors();
-    for (int i = 0; i < kVoiceEntries; ++i) values[i] = CPIBase::keptVoiceValue(i, d[i].programDefault);
-}
-
-void CVSTProgram::selectPart(int part) {
-    if (part < 0 || part >= kParts) return;
-    selectedPart = part;
-    if (partProgram[part] < 0) partProgram[part] = part;
-}
-
-int CVSTProgram::effectiveProgram(int part) const {
-    if (part < 0 || part >= kParts) part = 0;
-    int n = partProgram[part];
-    return (n >= 0 && n < kPrograms) ? n : 0;
-}
-
-float CVSTProgram::mixerValue(int part, int entry) const {
-    if (part < 0 || part >= kParts || entry < 0 || entry >= kMixerEntries) return 0;
-    // A part without a program yet is stored with the program it gets when
-    // the bank is loaded again: the one of its own number.
-    const int program = partProgram[part] >= 0 ? partProgram[part] : part;
-    switch (entry) {
-    case 0: return programs[program][64];
-    case 10: return programs[program][63];
-    case 15: return float(program);
-    default: return mixer[part][entry];
-    }
-}
-
-void CVSTProgram::setName(int program, const char* name) {
-    if (program < 0 || program >= kPrograms || !name) return;
-    size_t length = cutAtCharacter(name, strnlen(name, kNameLen - 1));
-    std::memset(names[program], 0, kNameLen);
-    std::memcpy(names[program], name, length);
-    rebuildListText(program);
-}
-
-void CVSTProgram::rebuildListText(int program) {
-    char text[kNameLen + 8];
-    std::snprintf(text, sizeof text, "%02d %s", program + 1, names[program]);
-    std::snprintf(listTexts[program], kNameLen, "%s", text);
-}
-
-void CVSTProgram::copyToClipboard(int program) {
-    if (program < 0 || program >= kPrograms) return;
-    std::memcpy(clipboard, programs[program], sizeof clipboard);
-    std::memcpy(clipboardName, names[program], kNameLen);
-    clipboardValid = true;
-}
-
-bool CVSTProgram::pasteFromClipboard(int program) {
-    if (!clipboardValid || program < 0 || program >= kPrograms) return false;
-    std::memcpy(programs[program], clipboard, sizeof clipboard);
-    setName(program, clipboardName);
-    return true;
-}
-
-void CVSTProgram::initProgram(int program) {
-    if (program < 0 || program >= kPrograms) return;
-    initValues(programs[program]);
-    setName(program, "NewPreset");
 }
 
 // ---- chunks ----
 
 void CVSTProgram::writeProgram(CUFile& f, int program) const {
     for (int i = 0; i < kNameLen; ++i) f.writeByte(uint8_t(names[program][i]));
-    for (int e = 0; e < 128; ++e) f.writeFloat(programs[program][e]);
-    for (int e = 128; e < kVoiceEntries; ++e) f.writeByte(byteOf(programs[program][e]));
+    for (int e = 0; e < kFloatEntries; ++e) f.writeFloat(programs[program][e]);
+    for (int e = kFloatEntries; e < kVoiceEntries; ++e) f.writeByte(byteOf(programs[program][e]));
 }
 
 const std::vector<uint8_t>& CVSTProgram::buildPresetChunk() {
@@ -178,15 +93,17 @@ const std::vector<uint8_t>& CVSTProgram::buildBankChunk() {
 
 void CVSTProgram::readProgram(const uint8_t* data, float* values, char* name) {
     copyName(name, data);
-    for (int e = 0; e < 128; ++e) values[e] = CPIBase::keptVoiceValue(e, readFloatLE(data + kNameLen + 4 * e));
-    for (int e = 128; e < kVoiceEntries; ++e)
-        values[e] = CPIBase::keptVoiceValue(e, float(data[kNameLen + 512 + (e - 128)]) / 127);
+    const uint8_t* bytes = data + kNameLen + 4 * kFloatEntries;
+    for (int e = 0; e < kFloatEntries; ++e) values[e] = CPIBase::keptVoiceValue(e, readFloatLE(data + kNameLen + 4 * e));
+    for (int e = kFloatEntries; e < kVoiceEntries; ++e)
+        values[e] = CPIBase::keptVoiceValue(e, float(bytes[e - kFloatEntries]) / 127);
 }
 
 void CVSTProgram::repairBands(float* values) {
-    for (int e = 256; e < 304; ++e)
+    constexpr int kEnd = kVoiceBandLevels + kVoiceBandLevelEntries;
+    for (int e = kVoiceUpperBandLevels; e < kEnd; ++e)
         if (values[e] != 0) return;
-    for (int e = 256; e < 304; ++e) values[e] = 1.0f;
+    for (int e = kVoiceUpperBandLevels; e < kEnd; ++e) values[e] = 1.0f;
 }
 
 bool CVSTProgram::readPresetHead(const uint8_t* data, size_t size) {
@@ -197,8 +114,8 @@ bool CVSTProgram::readPresetHead(const uint8_t* data, size_t size) {
     readProgram(data + 4, values, name);
     repairBands(values);
     // Version 1 stored no relative formants; later versions store 0 as 0.
-    if (version == 1 && values[100] < 0.01f)
-        for (int e = 100; e <= 115; ++e) values[e] = 64;
+    if (version == 1 && values[kVoiceFormantRel] < 0.01f)
+        for (int e = kVoiceFormantRel; e < kVoiceLevelRel + kVoiceRelEntries; ++e) values[e] = 64;
     int program = effectiveProgram(selectedPart);
     std::memcpy(programs[program], values, sizeof values);
     std::memcpy(names[program], name, kNameLen);
@@ -221,17 +138,17 @@ int CVSTProgram::readBankHead(const uint8_t* data, size_t size) {
         readProgram(data + 36 + kProgramRecord * size_t(k), values, names[k]);
         repairBands(values);
         if (version == 1) {
-            for (int e = 100; e <= 115; ++e) values[e] = 64;
-            for (int e = 75; e <= 77; ++e) values[e] = 64;
+            for (int e = kVoiceFormantRel; e < kVoiceLevelRel + kVoiceRelEntries; ++e) values[e] = 64;
+            for (int e = kVoiceEqMid; e <= kVoiceEqMidQ; ++e) values[e] = 64;
         }
         rebuildListText(k);
     }
     auto stripValue = [&](size_t offset) { return keptStripValue(readFloatLE(data + offset)); };
     for (int p = 0; p < kParts; ++p) {
         for (int e = 0; e < kMixerEntries; ++e) mixer[p][e] = stripValue(7460 + 64 * size_t(p) + 4 * size_t(e));
-        // Entries 0 and 10 are the programs' own values; 15 is the program the part plays.
-        partProgram[p] = std::min(int(mixer[p][15] + 0.1f), kPrograms - 1);
-        mixer[p][0] = mixer[p][10] = mixer[p][15] = 0;
+        // Reverb send and voices are the programs' own values.
+        partProgram[p] = std::min(int(mixer[p][kMixerProgram] + 0.1f), kPrograms - 1);
+        mixer[p][kMixerReverb] = mixer[p][kMixerVoices] = mixer[p][kMixerProgram] = 0;
     }
     for (int e = 0; e < kMasterEntries; ++e) master[e] = float(int(stripValue(7972 + 4 * size_t(e)) + 0.1f));
     return version;

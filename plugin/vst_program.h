@@ -1,53 +1,32 @@
-// The sound state the host stores and recalls: eight programs, which
-// program each part plays, the selected part, mixer strips and master, and
-// the two host chunks built from them (a preset chunk of the selected
-// part's program, a bank chunk of everything with the phoneme models and
-// the score).
+// The sound state the host stores and recalls: the program bank (eight
+// programs, which program each part plays, the selected part, mixer strips
+// and master) and the two host chunks built from it (a preset chunk of the
+// selected part's program, a bank chunk of everything with the phoneme
+// models and the score).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "params/descriptors.h"
+#include "params/program_bank.h"
 
 class CPIBase;
 class CSequencer;
 class CUFile;
 
-constexpr int kParts = 8;
-constexpr int kPrograms = 8;
-constexpr int kNameLen = 32;
-
-class CVSTProgram {
+class CVSTProgram : public CProgramBank {
 public:
     static constexpr int kChunkVersion = 4;
     static constexpr size_t kPresetHead = 932;
     static constexpr size_t kProgramRecord = 928;
     static constexpr size_t kBankHead = 8036;
-
-    CVSTProgram();
+    // A program record keeps the voice entries below the phoneme levels as
+    // floats, the rest as bytes (value x 127).
+    static constexpr int kFloatEntries = kVoicePhonemeLevels;
 
     // The score and the phoneme models travel in the chunks.
     void attach(CSequencer* sequencer, CPIBase* parameters);
-
-    // A new program: all zeros apart from the program defaults.
-    static void initValues(float* values);
-
-    void selectPart(int part);
-    // The program whose values the part uses (program 0 while unassigned).
-    int effectiveProgram(int part) const;
-    float* valuesOfPart(int part) { return programs[effectiveProgram(part)]; }
-    // A mixer strip's raw value. The reverb send (0) and the voice count
-    // (10) are the entries 64 and 63 of the program the part plays, and the
-    // program number (15) is the part's program: derived, never kept twice.
-    float mixerValue(int part, int entry) const;
-    void setName(int program, const char* name);
-    void rebuildListText(int program);
-
-    void copyToClipboard(int program);
-    bool pasteFromClipboard(int program);
-    void initProgram(int program);
 
     // Chunks, built into blocks owned here until the next build of a kind.
     const std::vector<uint8_t>& buildPresetChunk();
@@ -60,20 +39,6 @@ public:
     // short head or another version.
     static bool isBankHead(const uint8_t* data, size_t size);
     int readBankHead(const uint8_t* data, size_t size);
-
-    int partProgram[kParts];  // -1 = not yet assigned
-    int selectedPart = 0;
-    char names[kPrograms][kNameLen];
-    float programs[kPrograms][kVoiceEntries];
-    float mixer[kParts][kMixerEntries];  // entries 0, 10 and 15 unused: see mixerValue
-    float master[kMasterEntries];
-    char listTexts[kPrograms][kNameLen];
-    char bankName[128] = "Default";
-    char projectName[128] = "no Project";
-
-    float clipboard[kVoiceEntries] = {};
-    char clipboardName[kNameLen] = "";
-    bool clipboardValid = false;
 
 private:
     void writeProgram(CUFile& f, int program) const;

@@ -9,12 +9,12 @@
 #include <new>
 
 #include "files/cu_file.h"
+#include "files/debug.h"
 #include "files/global_data.h"
-#include "files/project_file.h"
+#include "plugin/project_file.h"
 #include "plugin/vst_editor.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
-#include "support/debug.h"
 
 using namespace vst;
 
@@ -34,7 +34,9 @@ void fillMidiProgramName(MidiProgramName* m, int program, const char* name) {
 
 }  // namespace
 
-CVSTSynth::CVSTSynth(HostCallback host) : AudioEffectX(host, kPrograms, kHostParameters) {
+// The engine starts at the rate the process last heard from a host.
+CVSTSynth::CVSTSynth(HostCallback host)
+    : AudioEffectX(host, kPrograms, kHostParameters), engine(globalData().sampleRate) {
     if (host) {
         setNumInputs(0);
         setNumOutputs(2);
@@ -64,10 +66,11 @@ CVSTSynth::CVSTSynth(HostCallback host) : AudioEffectX(host, kPrograms, kHostPar
 
         new (std::nothrow) CVSTEditor(this);  // registers itself as the editor
         parameters.init(&engine, &programs);
-        parameters.setEditor(getVSTEditor());
+        parameters.setListener(getVSTEditor());
         engine.init();
-        midi = new (std::nothrow) CMIDI(&engine, this);
-        sequencer = new (std::nothrow) CSequencer(this);
+        midi = new (std::nothrow) CMIDI(&engine, &parameters, &programs, this);
+        sequencer = new (std::nothrow) CSequencer(&engine, &parameters, midi);
+        if (midi) midi->setLiveHook(sequencer);
         programs.attach(sequencer, &parameters);
 
         if (editor) {
@@ -137,9 +140,9 @@ void CVSTSynth::markPartChanged(int part) {
 
 // ---- programs ----
 
-// The engine's voice count of the part follows the program's entry 63.
+// The engine's voice count of the part follows the program's.
 void CVSTSynth::checkVoiceCount(int p) {
-    int voices = int(programs.valuesOfPart(p)[63]);
+    int voices = int(programs.valuesOfPart(p)[kVoiceVoices]);
     if (voices == engine.part[p].voiceCount) return;
     bool wasMuted = outputMuted;
     outputMuted = true;
@@ -227,7 +230,7 @@ bool CVSTSynth::loadBank(const uint8_t* data, size_t size, int modelsVersion, bo
             for (int p = 0; p < kParts; ++p)
                 if (!model->readRecord(f)) return false;
         }
-        auto song = std::make_unique<CSequencer>(nullptr);
+        auto song = std::make_unique<CSequencer>();
         if (!song->read(f)) return false;
     }
     programs.readBankHead(data, size);
@@ -330,7 +333,7 @@ bool CVSTSynth::hasMidiProgramsChanged(Int32 channel) {
 
 // ---- parameters ----
 
-// The host's parameters are voice entries 0..85; NaN is no value and is
+// The host's parameters are the first kHostParameters voice entries; NaN is no value and is
 // refused, anything else is taken as the nearest value of 0..1.
 void CVSTSynth::setParameter(Int32 index, float value) {
     if (!isHostParameter(index) || std::isnan(value)) return;

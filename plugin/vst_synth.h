@@ -9,6 +9,7 @@
 #include "platform/audio_effect.h"
 #include "plugin/perf_meter.h"
 #include "plugin/vst_program.h"
+#include "score/plugin_requests.h"
 
 class CMIDI;
 class CUFile;
@@ -22,7 +23,7 @@ struct ChoirRenderSettings {
     float detune = 0, jitter = 0, gender = 0, pan = 0;
 };
 
-class CVSTSynth : public AudioEffectX {
+class CVSTSynth : public AudioEffectX, public CPluginRequests {
 public:
     static constexpr int kRenderFrames = 16384;
     static constexpr int kResidualFrames = 512;
@@ -57,6 +58,7 @@ public:
 
     // Program operations of the editor and of program changes.
     void assignProgramWithEffect(int part, int program);
+    void assignProgram(int part, int program) override { assignProgramWithEffect(part, program); }
     void copyProgram();
     void pasteProgram();
     void initProgram();

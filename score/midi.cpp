@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "files/debug.h"
 #include "files/global_data.h"
+#include "files/o_system.h"
 #include "params/pi_base.h"
+#include "params/program_bank.h"
 #include "platform/paths.h"
-#include "plugin/vst_program.h"
-#include "plugin/vst_synth.h"
+#include "score/plugin_requests.h"
 #include "score/sequencer.h"
-#include "support/debug.h"
 #include "support/numeric.h"
-#include "support/o_system.h"
 
 namespace {
 
@@ -23,11 +23,8 @@ constexpr float kTiny = 0.0000001f;
 
 }  // namespace
 
-CMIDI::CMIDI(CEngine* e, CVSTSynth* p) : engine(e), plugin(p) {
-    if (plugin) {
-        parameters = &plugin->getParameters();
-        programs = &plugin->getPrograms();
-    }
+CMIDI::CMIDI(CEngine* e, CPIBase* parameterInterface, CProgramBank* bank, CPluginRequests* p)
+    : engine(e), parameters(parameterInterface), programs(bank), plugin(p) {
     for (int q = 0; q < kParts; ++q) CTuning::equalTemperament(tuning[q]);
     readTuningFiles();
     // The user's assignments; the installation folder's copy is the
@@ -82,15 +79,15 @@ void CMIDI::readTuningFiles() {
 
 int CMIDI::channelOf(int p) const {
     if (!programs) return p;
-    float v = programs->mixer[std::clamp(p, 0, kParts - 1)][4];
+    float v = programs->mixer[std::clamp(p, 0, kParts - 1)][kMixerChannel];
     return numeric::rounded(v, 0, 15, 0);
 }
 
 bool CMIDI::admitsKey(int p, int key) const {
     if (!programs) return true;
     const float* m = programs->mixer[std::clamp(p, 0, kParts - 1)];
-    int lo = numeric::rounded(m[5], -1, 128, 0);
-    int hi = numeric::rounded(m[6], -1, 128, 0);
+    int lo = numeric::rounded(m[kMixerSplitLow], -1, 128, 0);
+    int hi = numeric::rounded(m[kMixerSplitHigh], -1, 128, 0);
     return (lo == 0 && hi == 0) || hi < lo || (lo <= key && key <= hi);
 }
 
@@ -98,7 +95,7 @@ bool CMIDI::isSilenced(int p) const { return engine ? engine->isSilenced(p) : fa
 
 int CMIDI::keyPriority(int p) const {
     if (!programs) return kPriorityLast;
-    float v = programs->valuesOfPart(std::clamp(p, 0, kParts - 1))[38];
+    float v = programs->valuesOfPart(std::clamp(p, 0, kParts - 1))[kVoicePriority];
     int k = numeric::rounded(v, -1, 3, 0);
     return k == kPriorityLow || k == kPriorityHigh ? k : kPriorityLast;
 }
@@ -117,10 +114,7 @@ float CMIDI::keyPitch(int p, int key) const {
     return tuning[p][key];
 }
 
-CSequencer* CMIDI::sequencer() const {
-    if (liveHook) return liveHook;
-    return plugin ? plugin->getSequencer() : nullptr;
-}
+CSequencer* CMIDI::sequencer() const { return liveHook; }
 
 int CMIDI::slotCount() const { return engine ? std::clamp(engine->voiceCount, 0, kVoiceSlots) : 0; }
 
@@ -223,14 +217,14 @@ void CMIDI::dispatch(int message, int milliseconds) {
             case 0xE0: {
                 float x = float(d2) / 128 + float(d1) / 16384 + kTiny;
                 pitchBend[p] = x;
-                if (parameters) parameters->setVoiceValue(p, 24, x, false);
+                if (parameters) parameters->setVoiceValue(p, kVoicePitchbend, x, false);
                 break;
             }
             case 0xB0:
                 controlChange(p, d1, d2);
                 break;
             case 0xC0:
-                if (d1 < kPrograms && plugin) plugin->assignProgramWithEffect(p, d1);
+                if (d1 < kPrograms && plugin) plugin->assignProgram(p, d1);
                 break;
             default:
                 break;
@@ -247,7 +241,7 @@ void CMIDI::controlChange(int p, int n, int v) {
     } else if (n == 1) {
         float x = float(v) / 127 + kTiny;
         modWheel[p] = x;
-        if (parameters) parameters->setVoiceValue(p, 23, x, false);
+        if (parameters) parameters->setVoiceValue(p, kVoiceModWheel, x, false);
     } else if (n == 80) {
         if (CSequencer* seq = sequencer()) seq->rewind();
     } else if (n == 27) {

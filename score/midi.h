@@ -19,9 +19,9 @@
 #include "score/tuning.h"
 
 class CEngine;
-class CVSTSynth;
 class CPIBase;
-class CVSTProgram;
+class CPluginRequests;
+class CProgramBank;
 class CSequencer;
 
 class CMIDI {
@@ -30,9 +30,10 @@ public:
     static constexpr int kActivityReads = 30;
     enum { kPriorityLast = 0, kPriorityLow = 1, kPriorityHigh = 2 };
 
-    // plugin may be null (tools and tests): parts then listen on the channel
-    // of their number, without splits, and no parameters are set.
-    CMIDI(CEngine* engine, CVSTSynth* plugin);
+    // Without parameters and programs (tools and tests) parts listen on the
+    // channel of their number, without splits, and no parameters are set;
+    // without plugin program changes are ignored.
+    CMIDI(CEngine* engine, CPIBase* parameters, CProgramBank* programs, CPluginRequests* plugin);
     ~CMIDI();
     CMIDI(const CMIDI&) = delete;
     CMIDI& operator=(const CMIDI&) = delete;
@@ -72,8 +73,8 @@ public:
 
     void setExternalClock(bool on) { extSync = on; }
     void setExternalTransport(bool on) { extTransport = on; }
-    // The sequencer whose live hook takes the notes, when it is not the
-    // plug-in's own; without any a part plays its keys itself.
+    // The sequencer whose live hook takes the notes (the plug-in's own);
+    // without any a part plays its keys itself.
     void setLiveHook(CSequencer* s) { liveHook = s; }
     // Off: notes are played by the parts directly, never offered to the
     // sequencer (tools and tests).
@@ -126,8 +127,8 @@ private:
     CSequencer* sequencer() const;
 
     CEngine* engine;
-    CVSTSynth* plugin;
-    CPIBase* parameters = nullptr;
-    CVSTProgram* programs = nullptr;
+    CPIBase* parameters;
+    CProgramBank* programs;
+    CPluginRequests* plugin;
     CSequencer* liveHook = nullptr;
 };

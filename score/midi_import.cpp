@@ -8,10 +8,10 @@
 #include <memory>
 #include <new>
 
+#include "files/debug.h"
 #include "score/phoneme_timing.h"
 #include "score/sq_event.h"
 #include "score/sq_event_list.h"
-#include "support/debug.h"
 #include "voice/dictionary.h"
 #include "voice/phoneme_inventory.h"
 

@@ -7,7 +7,6 @@
 #include "files/cu_file.h"
 #include "files/global_data.h"
 #include "params/pi_base.h"
-#include "plugin/vst_synth.h"
 #include "score/midi.h"
 #include "support/numeric.h"
 #include "voice/phoneme.h"
@@ -22,7 +21,7 @@ constexpr float kAuditionTicks = 3840;
 
 }  // namespace
 
-CSequencer::CSequencer(CVSTSynth* p) : plugin(p) {
+CSequencer::CSequencer(CEngine* e, CPIBase* p, CMIDI* m) : engineOut(e), parameters(p), midiIn(m) {
     for (PartState& s : part) {
         s.soundingNote.next = &s.soundingEnd;
         s.soundingEnd.endFlag = 1;
@@ -36,11 +35,8 @@ CSequencer::CSequencer(CVSTSynth* p) : plugin(p) {
     recomputeBlockUnits();
 }
 
-CEngine* CSequencer::engine() const { return plugin ? &plugin->getEngine() : nullptr; }
-CMIDI* CSequencer::midi() const { return plugin ? plugin->getMidi() : nullptr; }
-
 const CPhoneme* CSequencer::modelOf(int p) const {
-    return plugin && p >= 0 && p < kParts ? &plugin->getParameters().phonemes[p] : nullptr;
+    return parameters && p >= 0 && p < kParts ? &parameters->phonemes[p] : nullptr;
 }
 
 bool CSequencer::articulates(int p) const {
@@ -372,7 +368,7 @@ void CSequencer::renderNote(int p, const CSQEvent& note, bool legato) {
         }
         s.sounding = true;
         s.queuePaused = false;
-        float softness = plugin ? plugin->getParameters().getVoiceValue(p, 88) : 1.0f;
+        float softness = parameters ? parameters->getVoiceValue(p, kVoiceTimeSoftness) : 1.0f;
         queues[p].setArticulationSpeed(softness);
         queues[p].renderNote(*model, note, s.previous, tempo, legato);
         if (CEngine* e = engine()) {

@@ -17,12 +17,12 @@
 #include <cstdint>
 
 #include "score/sq_event_list.h"
-#include "voice/ph_event.h"
+#include "score/sq_phoneme_queue.h"
 
-class CVSTSynth;
 class CUFile;
 class CEngine;
 class CMIDI;
+class CPIBase;
 
 class CSequencer {
 public:
@@ -30,7 +30,10 @@ public:
     static constexpr float kTicksPerUnit = 160;  // the play position counts 1/96 quarter notes
     static constexpr float kNoNoteOff = -1000;
 
-    explicit CSequencer(CVSTSynth* plugin);
+    // The engine it hands its events to, the parameter interface holding
+    // the parts' phoneme models and the MIDI input it sets the clock of;
+    // none for a score that is only read and written.
+    explicit CSequencer(CEngine* engine = nullptr, CPIBase* parameters = nullptr, CMIDI* midi = nullptr);
 
     // ---- settings ----
     float getTempo() const { return tempo; }
@@ -79,7 +82,7 @@ public:
     bool read(CUFile& f);
 
     CSQEventList lists[kParts];
-    CPHEvent queues[kParts];
+    CSQPhonemeQueue queues[kParts];
     float tempo = 120;
     float swing = 0;
     bool loopEnabled = true;
@@ -115,8 +118,8 @@ public:
     PartState part[kParts];
 
 private:
-    CEngine* engine() const;
-    CMIDI* midi() const;
+    CEngine* engine() const { return engineOut; }
+    CMIDI* midi() const { return midiIn; }
     const CPhoneme* modelOf(int p) const;
     bool articulates(int p) const;
     void recomputeBlockUnits();
@@ -130,7 +133,9 @@ private:
     void placePointers(int p);
     bool readStored(CUFile& f);
 
-    CVSTSynth* plugin;
+    CEngine* engineOut;
+    CPIBase* parameters;
+    CMIDI* midiIn;
     float blockUnits = 0;
     // Set by the user-interface thread after it replaced the lists: the
     // audio thread finds its pointers again before walking them.

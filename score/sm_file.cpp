@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/debug.h"
+#include "files/debug.h"
 
 // ---- reading ----
 

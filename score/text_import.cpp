@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "files/o_system.h"
 #include "score/sq_event_list.h"
-#include "support/o_system.h"
 #include "voice/dictionary.h"
 
 int importPlainText(CSQEventList& list, const CDictionary& dictionary, float start, const char* text, size_t size) {

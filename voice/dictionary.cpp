@@ -8,7 +8,7 @@
 #include <new>
 
 #include "files/global_data.h"
-#include "support/o_system.h"
+#include "files/o_system.h"
 
 namespace {
 

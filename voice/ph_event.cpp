@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "score/phoneme_timing.h"
 #include "voice/ph_articulation.h"
 #include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
@@ -17,8 +16,6 @@
 using namespace articulation;
 
 namespace {
-
-constexpr int kNextEventTicks = 768;
 
 // The 7x7x7 table over (previous, current, next) class.
 struct DispatchTable {
@@ -236,64 +233,28 @@ void CPHEvent::build(const CPhoneme& m, const CPHContext& c) {
 
 // ---- rendering a note ----
 
-void CPHEvent::renderNote(const CPhoneme& m, const CSQEvent& note, const CSQEvent* previous, float bpm, bool legato) {
-    if (!note.isValid() || (previous && !previous->isValid())) return;
-    if (note.isEnd() || note.type != 0) return;
-    const CSQEvent* X = note.next;
-    if (!X || !X->isEnd() || !X->isValid()) return;
+void CPHEvent::renderPhonemes(const CPhoneme& m, const CPHNote& note) {
     model = &m;
-
-    int P0 = kNoId;
-    if (legato && previous) {
-        int n = std::min(previous->phonemeCount(), kNotePhonemes);
-        if (n > 0) P0 = previous->phonemes[n - 1];
-    }
-
-    int N0 = kNoId;
-    bool continues = false;
-    int count = std::min(note.phonemeCount(), kNotePhonemes);
-    const CSQEvent* Y = X->next;
-    if (Y && Y->isValid() && !Y->isEnd() && Y->start - X->start < float(kNextEventTicks)) {
-        N0 = Y->phonemes[0] < kNoId ? Y->phonemes[0] : kNoId;
-        continues = count > 0 && Y->phonemes[0] == note.phonemes[count - 1] && Y->startsWithHyphen();
-    }
-
-    float seconds = 0;
-    if (bpm > 0 && std::isfinite(bpm)) seconds = (X->start - note.start) * 60.0f / (bpm * float(kTicksPerQuarter));
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-
-    // Notes the editor has not timed yet are timed here, on a scratch copy.
-    const float* fractions = note.fractions;
-    int mainIndex = note.mainVowel;
-    if (!note.timingValid) {
-        scratchNote.copyContentFrom(note);
-        scratchEnd.copyContentFrom(*X);
-        scratchNote.next = &scratchEnd;
-        scratchEnd.next = nullptr;
-        computePhonemeTiming(scratchNote, seconds, m.language, &m);
-        fractions = scratchNote.fractions;
-        mainIndex = scratchNote.mainVowel;
-    }
-
     CPHContext c;
     c.S = S;
-    c.continues = continues;
+    c.continues = note.continues;
     float T = 0;
     int stress = 0;
-    int prev = P0;
+    int prev = note.previous;
+    const float seconds = note.seconds;
     for (int i = 0; i <= kMaxPhonemes - 1 && note.phonemes[i] < kNoId; ++i) {
         c.C = note.phonemes[i];
-        c.last = !(i + 1 < kNotePhonemes && note.phonemes[i + 1] < kNoId);
-        c.N = c.last ? N0 : note.phonemes[i + 1];
-        if (isVowelPhoneme(phonemeLanguage(m.language, c.C / 2), c.C / 2)) stress = note.phonemeBytes[i];
+        c.last = !(i + 1 < CPHNote::kPhonemes && note.phonemes[i + 1] < kNoId);
+        c.N = c.last ? note.next : note.phonemes[i + 1];
+        if (isVowelPhoneme(phonemeLanguage(m.language, c.C / 2), c.C / 2)) stress = note.stress[i];
         c.V = stress == 0 ? 0.8f : (stress == 1 ? 0.95f : 1.0f);
         c.VN = 0.8f * (stress == 0 ? 0.9f : (stress == 1 ? 0.95f : 1.0f));
         c.L = std::isfinite(note.levels[i]) ? note.levels[i] : 1.0f;
-        float f = std::isfinite(fractions[i]) ? std::max(fractions[i], 0.0f) : 0.0f;
+        float f = std::isfinite(note.fractions[i]) ? std::max(note.fractions[i], 0.0f) : 0.0f;
         c.T0 = T;
         c.T1 = T + seconds * f;
         c.D = c.T1 - c.T0;
-        c.mainVowel = i == mainIndex;
+        c.mainVowel = i == note.mainVowel;
         c.P = prev;
         build(m, c);
         prev = c.C;

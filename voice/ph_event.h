@@ -12,8 +12,10 @@
 // ring, formant blocks are local values), bounded work per note.
 #pragma once
 
-#include "score/sq_event.h"
+#include <cstdint>
+
 #include "voice/ff_block.h"
+#include "voice/phoneme_inventory.h"
 
 class CEngine;
 class CPhoneme;
@@ -57,6 +59,23 @@ struct CPHContext {
     float VN = 0.72f;                // nasal level
     float L = 1;                     // phoneme level (scales noise)
     bool last = false, mainVowel = false, continues = false;
+};
+
+// What the articulation reads of one note: its phonemes (kNoPhonemeId or
+// more ends them) with their stress bytes, levels and shares of the note's
+// length, its main vowel, its length and how it joins its neighbours.
+struct CPHNote {
+    static constexpr int kPhonemes = kNoteListLength;  // the arrays' length
+
+    const uint8_t* phonemes = nullptr;
+    const uint8_t* stress = nullptr;
+    const float* levels = nullptr;
+    const float* fractions = nullptr;
+    int mainVowel = 0;
+    float seconds = 0;
+    int previous = kNoPhonemeId;  // last phoneme of the note it glides from
+    int next = kNoPhonemeId;      // first phoneme of the note right after it
+    bool continues = false;  // the next note goes on in this note's last phoneme
 };
 
 class CPHEvent {
@@ -106,13 +125,10 @@ public:
     void setArticulationSpeed(float a);
     float articulationScale() const { return S; }
 
-    // Appends the events of a note (a start event whose next event is its
-    // end): previous is the note before it (for legato, else nullptr), bpm
-    // the tempo. A note whose timing-valid flag is clear is timed here from
-    // the model, on a scratch copy; the score note is only read.
-    void renderNote(const CPhoneme& model, const CSQEvent& note, const CSQEvent* previous, float bpm, bool legato);
+    // Appends the events of a note's phonemes (0..30), one builder each.
+    void renderPhonemes(const CPhoneme& model, const CPHNote& note);
 
-    // Runs one builder with the given context (tests and renderNote).
+    // Runs one builder with the given context (tests and renderPhonemes).
     void build(const CPhoneme& model, const CPHContext& context);
 
 private:
@@ -147,7 +163,4 @@ private:
     // The builders' shared state while one phoneme is articulated.
     const CPhoneme* model = nullptr;
     CPHContext x;
-
-    // Scratch copy of a note whose timing is computed at render time.
-    CSQEvent scratchNote, scratchEnd;
 };

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "files/cu_file.h"
+#include "files/o_system.h"
 #include "platform/file_io.h"
-#include "support/o_system.h"
 #include "support/numeric.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "engine/oscillator.h"
 #include "engine/random_source.h"
 #include "engine/xfilter.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -121,13 +120,16 @@ Row partEffect(const char* name, int switchEntry, int type) {
                 State* p = st.get();
                 return Subject{[p, switchEntry, type](const std::vector<float>& s) {
                                    float* c = p->c;
-                                   c[59] = c[60] = c[61] = 0;
+                                   c[kVoiceDistortionOn] = c[kVoiceDelayOn] = c[kVoiceChorusOn] = 0;
                                    c[switchEntry] = 1;
-                                   c[39] = c[46] = c[53] = float(type);
-                                   c[40] = s[0], c[42] = s[1], c[43] = s[2], c[44] = s[3], c[45] = s[4];
-                                   c[47] = s[5], c[48] = s[6], c[49] = s[7], c[50] = s[8], c[51] = s[9];
-                                   c[54] = s[10], c[55] = s[11], c[56] = s[12], c[57] = s[13];
-                                   c[52] = s[14], c[58] = s[15];
+                                   c[kVoiceChorusType] = c[kVoiceDelayType] = c[kVoiceDistortionType] = float(type);
+                                   c[kVoiceChorusRate] = s[0], c[kVoiceChorusDelay] = s[1], c[kVoiceChorusDepth] = s[2],
+                                   c[kVoiceChorusFeedback] = s[3], c[kVoiceChorusLevel] = s[4];
+                                   c[kVoiceDelay1] = s[5], c[kVoiceDelay2] = s[6], c[kVoiceDelayFeedback] = s[7],
+                                   c[kVoiceDelayLevel] = s[8], c[kVoiceDelayCutoff] = s[9];
+                                   c[kVoiceDistortionCutoff] = s[10], c[kVoiceDistortionTone] = s[11],
+                                   c[kVoiceDistortionLevel] = s[12], c[kVoiceDistortionDrive] = s[13];
+                                   c[kVoiceDelaySync] = s[14], c[kVoiceChorusSync] = s[15];
                                    p->fx.update(c, p->clock);
                                },
                                [p](float* x) {
@@ -278,13 +280,13 @@ std::vector<Row> rows() {
             toneFilter("ToneButterworth", 2, 0.7f),
             resonator("Resonator", 0),
             resonator("Notch", 1),
-            partEffect("Phaser", 61, CXModulationEffect::kPhaser),
-            partEffect("Flanger", 61, CXModulationEffect::kFlanger),
-            partEffect("Chorus", 61, CXModulationEffect::kChorus),
-            partEffect("Delay", 60, 0),
-            partEffect("CrossDelay", 60, 2),
-            partEffect("Distortion", 59, 0),
-            partEffect("HarmonicDistortion", 59, 3),
+            partEffect("Phaser", kVoiceChorusOn, CXModulationEffect::kPhaser),
+            partEffect("Flanger", kVoiceChorusOn, CXModulationEffect::kFlanger),
+            partEffect("Chorus", kVoiceChorusOn, CXModulationEffect::kChorus),
+            partEffect("Delay", kVoiceDelayOn, 0),
+            partEffect("CrossDelay", kVoiceDelayOn, 2),
+            partEffect("Distortion", kVoiceDistortionOn, 0),
+            partEffect("HarmonicDistortion", kVoiceDistortionOn, 3),
             reverb(),
             masterEffects(),
             oscillator(),
@@ -338,7 +340,6 @@ float sinePeak(Subject& s) {
 
 TEST_P(Bounds, AbsurdSettingsAndInputsGiveFiniteBoundedOutputAndRecover) {
     const Row& row = GetParam();
-    globalData().setSampleRate(44100);
     for (size_t k = 0; k < row.sane.size(); ++k)
         for (float v : kAbsurd) {
             Subject s = row.make();
@@ -392,25 +393,25 @@ struct WholeEngine {
         // The oscillators draw their detune and gains from the runtime's
         // generator: the same draws for every engine compared.
         std::srand(1);
-        globalData().setSampleRate(rate);
-        e = std::make_unique<CEngine>();
-        e->setSampleRate(rate);
+        e = std::make_unique<CEngine>(rate);
         e->loadNeutralMaster();
         for (int p = 0; p < kEngineParts; ++p) e->loadNeutralVoice(p);
         e->part[1].voiceCount = 3;
         e->allocate();
         CXPart& a = e->part[0];
-        for (int k : {59, 60, 61}) a.current[k] = a.target[k] = 1;
-        a.current[47] = a.current[48] = 0.05f;
-        a.current[49] = 0.5f, a.current[50] = 0.5f, a.current[51] = 4000;
-        a.current[44] = 0.5f, a.current[45] = 0.5f, a.current[42] = 0.2f, a.current[43] = 0.5f;
-        a.current[54] = 3000, a.current[56] = 0.5f, a.current[57] = 0.5f;
-        a.current[32] = a.target[32] = 64;
+        for (int k : {kVoiceDistortionOn, kVoiceDelayOn, kVoiceChorusOn}) a.current[k] = a.target[k] = 1;
+        a.current[kVoiceDelay1] = a.current[kVoiceDelay2] = 0.05f;
+        a.current[kVoiceDelayFeedback] = 0.5f, a.current[kVoiceDelayLevel] = 0.5f, a.current[kVoiceDelayCutoff] = 4000;
+        a.current[kVoiceChorusFeedback] = 0.5f, a.current[kVoiceChorusLevel] = 0.5f,
+        a.current[kVoiceChorusDelay] = 0.2f, a.current[kVoiceChorusDepth] = 0.5f;
+        a.current[kVoiceDistortionCutoff] = 3000, a.current[kVoiceDistortionLevel] = 0.5f,
+        a.current[kVoiceDistortionDrive] = 0.5f;
+        a.current[kVoicePartials] = a.target[kVoicePartials] = 64;
         for (int p : {0, 1}) {
             e->part[p].reverbSendTarget = e->part[p].reverbSend = 0.3f;
             e->part[p].chorusSend = 0.3f;
         }
-        e->part[1].current[78] = e->part[1].target[78] = 1;
+        e->part[1].current[kVoiceVoiceModel] = e->part[1].target[kVoiceVoiceModel] = 1;
         e->reverb = CXReverbSettings{4000, 0.8f, 14, 1.2f, 0.9f, 0.3f, 1, 0};
         e->masterReverbTarget = e->masterReverb = 0.5f;
         e->requestReverbRebuild();
@@ -423,10 +424,11 @@ struct WholeEngine {
     void sing(int slot, int part, int key) {
         ASSERT_EQ(e->slot[slot].part, part);
         ASSERT_TRUE(e->noteStart(slot, key, 100, float(key - 69) / 192));
-        e->setFormantTarget(slot, vowel());
+        // A part's phoneme targets go to the slot that took its note.
+        e->setFormantTarget(part, vowel());
         const float levels[48] = {};
-        e->setSpectralTarget(slot, levels, 0);
-        e->setSourceEnvelope(slot, kSourceVoicing, 1.0f, 0.01f);
+        e->setSpectralTarget(part, levels, 0);
+        e->setSourceEnvelope(part, kSourceVoicing, 1.0f, 0.01f);
     }
     // Renders blocks; fails on a sample that is not finite or past the
     // output stage's range. Returns the peak of the last `tail` blocks.
@@ -502,7 +504,7 @@ float absurdAndBack(float v, bool levelOnly, bool absurd) {
         e.setTempo(v);
         CXFormantTarget t;
         for (int k = 0; k < 10; ++k) t.frequency[k] = t.level[k] = t.bandwidth[k] = t.time[k] = v;
-        for (int s : {0, 1, 2, 3}) e.setFormantTarget(s, t);
+        for (int s : {0, 1, 2, 3}) e.slot[s].setFormantTarget(t, e.part[e.slot[s].part].gender, e.blockMilliseconds());
     }
     w.render(60, what);
 

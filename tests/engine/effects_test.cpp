@@ -20,22 +20,22 @@ struct Tables {
 
 // Every effect entry at a setting that changes the sound, all switches off.
 void loudSettings(float* c) {
-    c[39] = 2;       // chorus
-    c[40] = 0.5f;    // rate
-    c[42] = 0.3f;    // delay
-    c[43] = 0.5f;    // depth
-    c[44] = 0.5f;    // feedback
-    c[45] = 1;       // level
-    c[46] = 0;       // stereo delay
-    c[47] = c[48] = 0.01f;
-    c[49] = 0.5f;
-    c[50] = 1;
-    c[51] = 5000;
-    c[53] = 1;
-    c[54] = 2000;
-    c[55] = 0.5f;
-    c[56] = 1;
-    c[57] = 1;
+    c[kVoiceChorusType] = 2;         // chorus
+    c[kVoiceChorusRate] = 0.5f;      // rate
+    c[kVoiceChorusDelay] = 0.3f;     // delay
+    c[kVoiceChorusDepth] = 0.5f;     // depth
+    c[kVoiceChorusFeedback] = 0.5f;  // feedback
+    c[kVoiceChorusLevel] = 1;        // level
+    c[kVoiceDelayType] = 0;          // stereo delay
+    c[kVoiceDelay1] = c[kVoiceDelay2] = 0.01f;
+    c[kVoiceDelayFeedback] = 0.5f;
+    c[kVoiceDelayLevel] = 1;
+    c[kVoiceDelayCutoff] = 5000;
+    c[kVoiceDistortionType] = 1;
+    c[kVoiceDistortionCutoff] = 2000;
+    c[kVoiceDistortionTone] = 0.5f;
+    c[kVoiceDistortionLevel] = 1;
+    c[kVoiceDistortionDrive] = 1;
 }
 
 struct PartFx {
@@ -79,7 +79,7 @@ TEST(PartEffects, SwitchesOffPassTheSignalUnchangedAndEachSwitchChangesIt) {
     PartFx p;
     const std::vector<float> in = noise(4096);
     EXPECT_EQ(p.run(in), in);
-    for (int sw : {59, 60, 61}) {
+    for (int sw : {kVoiceDistortionOn, kVoiceDelayOn, kVoiceChorusOn}) {
         PartFx q;
         q.c[sw] = 1;
         std::vector<float> out = q.run(in);
@@ -93,8 +93,8 @@ TEST(PartEffects, DistortionIsMonoForAHardPannedInput) {
     const std::vector<float> in = noise(2048, true);
     for (int type = 0; type < 4; ++type) {
         PartFx p;
-        p.c[59] = 1;
-        p.c[53] = float(type);
+        p.c[kVoiceDistortionOn] = 1;
+        p.c[kVoiceDistortionType] = float(type);
         std::vector<float> out = p.run(in);
         double energy = 0;
         for (size_t f = 0; f < out.size() / 2; ++f) {
@@ -114,9 +114,9 @@ TEST(PartEffects, DelayTypesPlaceTheirEchoes) {
         int leftAt, rightAt;  // frames of the single echo on each side, -1 none
     };
     PartFx probe;
-    probe.c[60] = 1;
-    probe.c[47] = 0.02f;
-    probe.c[48] = 0.05f;
+    probe.c[kVoiceDelayOn] = 1;
+    probe.c[kVoiceDelay1] = 0.02f;
+    probe.c[kVoiceDelay2] = 0.05f;
     probe.run(std::vector<float>(2 * 256, 0));
     const int l1 = probe.fx->length[0], l2 = probe.fx->length[1];
     ASSERT_EQ(l1, int(0.02f * 32768 + 1));
@@ -127,13 +127,13 @@ TEST(PartEffects, DelayTypesPlaceTheirEchoes) {
     };
     for (const Case& k : cases) {
         PartFx p;
-        p.c[60] = 1;
-        p.c[46] = float(k.type);
-        p.c[47] = 0.02f;
-        p.c[48] = 0.05f;
-        p.c[49] = 0;
-        p.c[50] = k.level;
-        p.c[51] = 22500;
+        p.c[kVoiceDelayOn] = 1;
+        p.c[kVoiceDelayType] = float(k.type);
+        p.c[kVoiceDelay1] = 0.02f;
+        p.c[kVoiceDelay2] = 0.05f;
+        p.c[kVoiceDelayFeedback] = 0;
+        p.c[kVoiceDelayLevel] = k.level;
+        p.c[kVoiceDelayCutoff] = 22500;
         std::vector<float> in(2 * frames, 0);
         in[0] = 1;
         std::vector<float> out = p.run(in);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "files/global_data.h"
 #include "tests/support/harmonic_envelope.h"
 
 // Counts heap allocations while `gCounting` is set.
@@ -56,9 +55,7 @@ CXFormantTarget vowelAA(float seconds = 0) {
 
 struct EngineTest : ::testing::Test {
     void SetUp() override {
-        globalData().setSampleRate(44100);
-        e = std::make_unique<CEngine>();
-        e->setSampleRate(44100);
+        e = std::make_unique<CEngine>(44100);
         e->loadNeutralMaster();
         for (int p = 0; p < kEngineParts; ++p) e->loadNeutralVoice(p);
         out.assign(2 * kEngineBlock, 0);
@@ -66,7 +63,7 @@ struct EngineTest : ::testing::Test {
 
     // A sustained AA on part p's slot, all harmonics, voiced at level 1.
     void sing(int p, float pitch = kA2, int partials = 256) {
-        e->part[p].current[32] = e->part[p].target[32] = float(partials);
+        e->part[p].current[kVoicePartials] = e->part[p].target[kVoicePartials] = float(partials);
         ASSERT_TRUE(e->noteStart(p, 45, 100, pitch));
         e->setFormantTarget(p, vowelAA());
         const float silent[48] = {};
@@ -189,7 +186,7 @@ TEST_F(EngineTest, VowelHasItsPitchAndFormantPeaks) {
 
 TEST_F(EngineTest, OutputStageKeepsEveryFrameWithinUnity) {
     e->globalGainTarget = e->globalGain = 5000;
-    e->part[0].current[74] = 0;
+    e->part[0].current[kVoiceAgc] = 0;
     sing(0);
     float largest = 0;
     for (int b = 0; b < 20; ++b) {
@@ -201,8 +198,8 @@ TEST_F(EngineTest, OutputStageKeepsEveryFrameWithinUnity) {
 }
 
 TEST_F(EngineTest, SilentSlotStopsAfter251QuietBlocks) {
-    e->part[0].current[12] = 0;  // Volume 0: every block is quiet
-    e->part[0].target[12] = 0;
+    e->part[0].current[kVoiceVolume] = 0;  // Volume 0: every block is quiet
+    e->part[0].target[kVoiceVolume] = 0;
     sing(0);
     for (int b = 0; b < 250; ++b) e->renderBlock(out.data());
     EXPECT_TRUE(e->slotRenders(0));
@@ -213,11 +210,11 @@ TEST_F(EngineTest, SilentSlotStopsAfter251QuietBlocks) {
     EXPECT_EQ(e->listCount, 0);  // costs nothing now
 
     // A loud block before the limit resets the counter.
-    e->part[1].current[12] = e->part[1].target[12] = 0;
+    e->part[1].current[kVoiceVolume] = e->part[1].target[kVoiceVolume] = 0;
     sing(1);
     for (int b = 0; b < 200; ++b) e->renderBlock(out.data());
-    e->part[1].current[12] = e->part[1].target[12] = 0.33f;
-    e->part[1].current[74] = 1;
+    e->part[1].current[kVoiceVolume] = e->part[1].target[kVoiceVolume] = 0.33f;
+    e->part[1].current[kVoiceAgc] = 1;
     e->renderBlock(out.data());
     e->renderBlock(out.data());
     EXPECT_EQ(e->slot[1].silence, 0);
@@ -226,7 +223,7 @@ TEST_F(EngineTest, SilentSlotStopsAfter251QuietBlocks) {
 TEST_F(EngineTest, FormantRampsCompleteInExactlyNBlocks) {
     sing(0);
     e->renderBlock(out.data());
-    const float blockSeconds = globalData().blockMilliseconds / 1000;
+    const float blockSeconds = e->blockMilliseconds() / 1000;
     CXFormantTarget t = vowelAA(3 * blockSeconds);
     t.frequency[0] = 300;
     t.level[1] = 0.1f;
@@ -258,7 +255,7 @@ TEST_F(EngineTest, GenderScalesFormantsAndOpenNeutralises) {
     // Open 1 moves F1..F4 to the neutral vowel whatever the phoneme.
     e->part[0].gender = 0.5f;
     e->part[0].formantScale = 1.1f;
-    e->part[0].current[11] = e->part[0].target[11] = 1;
+    e->part[0].current[kVoiceOpen] = e->part[0].target[kVoiceOpen] = 1;
     sing(0);
     e->renderBlock(out.data());
     const float neutral[4] = {500, 1500, 2500, 3500};
@@ -273,7 +270,7 @@ TEST_F(EngineTest, PartialsSettingLimitsTheHarmonics) {
     EXPECT_EQ(e->listCount % 4, 0);
 
     // Partials 0: one harmonic per band, first of each band, at most 80.
-    e->part[0].current[32] = 0;
+    e->part[0].current[kVoicePartials] = 0;
     e->renderBlock(out.data());
     std::vector<int> h = harmonicsInList(0);
     EXPECT_LE(h.size(), 80u);
@@ -300,7 +297,7 @@ TEST_F(EngineTest, AgcHoldsTheLevelWhenEveryHarmonicDoubles) {
         SetUp();
         e->globalGainTarget = e->globalGain = 0.5f;  // well inside the saturator's linear range
         CXPart& pt = e->part[0];
-        pt.current[74] = agc;
+        pt.current[kVoiceAgc] = agc;
         for (int b = 128; b < 208; ++b) pt.current[b] += bandBoost;
         sing(0);
         return rms(render(60), 40 * kEngineBlock);
@@ -326,7 +323,7 @@ TEST_F(EngineTest, BusyAndUnlinkedPartsStaySilent) {
     // No slot for part 0: its parameters may change, nothing sounds.
     e->part[0].voiceCount = 0;
     e->allocate();
-    e->part[0].current[12] = 1;
+    e->part[0].current[kVoiceVolume] = 1;
     x = render(5);
     for (float v : x) EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(e->listCount, 0);
@@ -366,13 +363,14 @@ TEST_F(EngineTest, ScalarAndSseEnginesAgree) {
 TEST_F(EngineTest, RenderingNeverAllocates) {
     for (int p = 0; p < 8; ++p) sing(p, kA2 + float(p) / 192);
     e->part[2].busy = 1;
-    e->part[5].current[78] = 1;  // Time model with a 16-oscillator choir
-    e->part[5].current[85] = 16;
+    e->part[5].current[kVoiceVoiceModel] = 1;  // Time model with a 16-oscillator choir
+    e->part[5].current[kVoiceChoir] = 16;
     for (int p = 0; p < 8; ++p) {
         float* c = e->part[p].current;
-        c[59] = c[60] = c[61] = 1;  // every insert effect, modulation type by part
-        c[39] = float(p % 3);
-        c[57] = 1;
+        // Every insert effect, modulation type by part.
+        c[kVoiceDistortionOn] = c[kVoiceDelayOn] = c[kVoiceChorusOn] = 1;
+        c[kVoiceChorusType] = float(p % 3);
+        c[kVoiceDistortionDrive] = 1;
         e->part[p].chorusSend = 0.5f;
         e->part[p].reverbSendTarget = 0.5f;
     }
@@ -388,7 +386,7 @@ TEST_F(EngineTest, RenderingNeverAllocates) {
                 e->setSpectralTarget(p, bands, b % 2);
                 e->setSourceEnvelope(p, kSourceNoise, 0.3f, 0.01f, 0.02f, 0.01f);
                 e->part[p].eqUpdate[kEQMid] = 1;
-                e->part[p].target[75] = 6;
+                e->part[p].target[kVoiceEqMid] = 6;
             }
             e->noteStart(1, 50, 90, -0.1f);
             e->fadeOut(4);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "files/global_data.h"
 
 namespace {
 
@@ -34,14 +33,12 @@ const Case kCases[] = {
 // A voice of part 0 in the state the harmonic loop sees, with random band
 // levels, glottal curve and source levels.
 std::unique_ptr<CEngine> voice(const Case& c, std::mt19937& rng) {
-    globalData().setSampleRate(44100);
-    auto e = std::make_unique<CEngine>();
-    e->setSampleRate(44100);
+    auto e = std::make_unique<CEngine>(44100);
     e->loadNeutralMaster();
     e->loadNeutralVoice(0);
     CXPart& pt = e->part[0];
     std::uniform_real_distribution<float> u(0, 1);
-    pt.current[32] = pt.target[32] = float(c.partials);
+    pt.current[kVoicePartials] = pt.target[kVoicePartials] = float(c.partials);
     pt.lane[kLaneTension] = c.tension;
     pt.lane[kLaneVolume] = c.volume;
     pt.harmonicPower.setExponent(2 * c.powerSetting + 0.5f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -100,21 +101,19 @@ struct TimeModel {
     std::unique_ptr<CEngine> e;
     int rate;
     explicit TimeModel(int r, int choir = 1, float open = 0) : rate(r) {
-        globalData().setSampleRate(r);
-        e = std::make_unique<CEngine>();
-        e->setSampleRate(r);
+        e = std::make_unique<CEngine>(r);
         e->loadNeutralMaster();
         e->loadNeutralVoice(0);
         float* c = e->part[0].current;
-        c[78] = 1;  // Time model
-        c[85] = float(choir);
-        c[11] = open;
-        c[1] = 0.05f;              // Bright (engine value: 0 is brightest): little glottal tilt
-        c[62] = 0.5f;              // Reson: bandwidths x 0.45
-        c[86] = 1;                 // cutoff filter open
-        c[87] = 0;                 // high-pass at 20 Hz
-        c[89] = 0.1f, c[90] = 0.1f;  // glottal resonance
-        c[80] = 0;
+        c[kVoiceVoiceModel] = 1;  // Time model
+        c[kVoiceChoir] = float(choir);
+        c[kVoiceOpen] = open;
+        c[kVoiceBright] = 0.05f;  // engine value: 0 is brightest; little glottal tilt
+        c[kVoiceReson] = 0.5f;    // Reson: bandwidths x 0.45
+        c[kVoiceTimeCutoff] = 1;  // cutoff filter open
+        c[kVoiceTimeHipass] = 0;  // high-pass at 20 Hz
+        c[kVoiceTimeGlottalF] = 0.1f, c[kVoiceTimeGlottalQ] = 0.1f;  // glottal resonance
+        c[kVoiceGlottal] = 0;
         std::copy(c, c + 512, e->part[0].target);
         EXPECT_TRUE(e->noteStart(0, 45, 100, kA2));
         e->setFormantTarget(0, vowelAA());
@@ -122,7 +121,6 @@ struct TimeModel {
         e->setSpectralTarget(0, silent, 0);
         e->setSourceEnvelope(0, kSourceVoicing, 1.0f, 0.01f);
     }
-    ~TimeModel() { globalData().setSampleRate(44100); }
     std::vector<float> render(int blocks) {
         std::vector<float> out(2 * kEngineBlock), left;
         for (int b = 0; b < blocks; ++b) {
@@ -141,6 +139,27 @@ struct TimeModel {
 };
 
 }  // namespace
+
+// The process settings hold the rate the last host gave any instance; an
+// engine sounds at its own, for both voice models.
+TEST(TimeModel, AnEngineSoundsAtItsOwnRateWhateverAnotherInstanceIsSet) {
+    for (float model : {0.0f, 1.0f}) {  // Spectral, Time
+        auto sing = [&] {
+            std::srand(1);
+            TimeModel m(48000);
+            m.e->part[0].current[kVoiceVoiceModel] = m.e->part[0].target[kVoiceVoiceModel] = model;
+            return m.render(40);
+        };
+        const std::vector<float> alone = sing();
+        globalData().setSampleRate(22050);  // another instance's host
+        const std::vector<float> beside = sing();
+        globalData().setSampleRate(44100);
+        double energy = 0;
+        for (float v : alone) energy += double(v) * v;
+        EXPECT_GT(energy, 1e-6) << model;
+        EXPECT_EQ(alone, beside) << "model " << model;
+    }
+}
 
 TEST(TimeModel, ChoirSoundsExactlyThatManyOscillators) {
     for (int k = 1; k <= 16; ++k) {

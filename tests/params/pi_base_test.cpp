@@ -34,69 +34,69 @@ struct Params : testing::Test {
 
 TEST_F(Params, ConversionsIntoEngineUnits) {
     // Voices at 1.0: 127 is beyond its list, which ends at 16.
-    pi.setVoiceValue(0, 63, 1.0f, true);
-    EXPECT_EQ(programs.valuesOfPart(0)[63], 16.0f);
+    pi.setVoiceValue(0, kVoiceVoices, 1.0f, true);
+    EXPECT_EQ(programs.valuesOfPart(0)[kVoiceVoices], 16.0f);
     EXPECT_EQ(engine.part[0].voiceCount, 16);
-    EXPECT_EQ(programs.mixerValue(0, 10), 16.0f) << "the mixer shows the program's voices";
+    EXPECT_EQ(programs.mixerValue(0, kMixerVoices), 16.0f) << "the mixer shows the program's voices";
 
-    setRaw(32, 126);
-    EXPECT_EQ(engine.part[0].current[32], 256.0f);
-    setRaw(32, 127);
-    EXPECT_EQ(engine.part[0].current[32], 0.0f);
-    setRaw(32, 7);
-    EXPECT_EQ(engine.part[0].current[32], 16.0f);
+    setRaw(kVoicePartials, 126);
+    EXPECT_EQ(engine.part[0].current[kVoicePartials], 256.0f);
+    setRaw(kVoicePartials, 127);
+    EXPECT_EQ(engine.part[0].current[kVoicePartials], 0.0f);
+    setRaw(kVoicePartials, 7);
+    EXPECT_EQ(engine.part[0].current[kVoicePartials], 16.0f);
 
-    setRaw(12, 0);
-    EXPECT_FLOAT_EQ(engine.part[0].target[12], 0.0000001f) << "silence, not -60 dB";
-    setRaw(12, 127);
-    EXPECT_NEAR(engine.part[0].target[12], 10.0f, 1e-4);
-    EXPECT_EQ(engine.part[0].current[12], engine.part[0].target[12]) << "immediate";
+    setRaw(kVoiceVolume, 0);
+    EXPECT_FLOAT_EQ(engine.part[0].target[kVoiceVolume], 0.0000001f) << "silence, not -60 dB";
+    setRaw(kVoiceVolume, 127);
+    EXPECT_NEAR(engine.part[0].target[kVoiceVolume], 10.0f, 1e-4);
+    EXPECT_EQ(engine.part[0].current[kVoiceVolume], engine.part[0].target[kVoiceVolume]) << "immediate";
 
     // Semitone keeps whole steps; glide time becomes a per-block coefficient.
-    setRaw(30, 60.3f);
-    EXPECT_EQ(programs.valuesOfPart(0)[30], 60.0f);
-    EXPECT_NEAR(engine.part[0].current[30], 12.0f / 192 + 0.6470571f, 1e-6);
-    setRaw(27, 50);  // 10^2 ms = 0.1 s
+    setRaw(kVoiceSemitone, 60.3f);
+    EXPECT_EQ(programs.valuesOfPart(0)[kVoiceSemitone], 60.0f);
+    EXPECT_NEAR(engine.part[0].current[kVoiceSemitone], 12.0f / 192 + 0.6470571f, 1e-6);
+    setRaw(kVoiceGlide, 50);  // 10^2 ms = 0.1 s
     float blocks = 0.1f * 1000 / globalData().blockMilliseconds;
-    EXPECT_NEAR(engine.part[0].current[27], 1 - std::pow(0.2f, 1 / blocks), 1e-6);
+    EXPECT_NEAR(engine.part[0].current[kVoiceGlide], 1 - std::pow(0.2f, 1 / blocks), 1e-6);
     EXPECT_NEAR(engine.part[0].glideLength, 0.1f * 30720, 1e-2);
 
     // EQ changes ask for a band rebuild.
     engine.part[0].eqUpdate[kEQMid] = 0;
-    setRaw(76, 64);
+    setRaw(kVoiceEqMidFrequency, 64);
     EXPECT_EQ(engine.part[0].eqUpdate[kEQMid], 1);
-    EXPECT_NEAR(engine.part[0].target[76], (64.0f / 127 + 1e-7f) * 7800 + 200, 1e-2);
+    EXPECT_NEAR(engine.part[0].target[kVoiceEqMidFrequency], (64.0f / 127 + 1e-7f) * 7800 + 200, 1e-2);
 }
 
 TEST_F(Params, DelaySyncReappliesItsTimes) {
-    setRaw(47, 61);
-    float unsynced = engine.part[0].current[47];
+    setRaw(kVoiceDelay1, 61);
+    float unsynced = engine.part[0].current[kVoiceDelay1];
     EXPECT_LT(unsynced, 0.99f);
-    setRaw(52, 1);
-    EXPECT_EQ(engine.part[0].current[47], 36.0f) << "61/127 of ten items: 1/16 dotted, 36 units";
-    setRaw(52, 0);
-    EXPECT_EQ(engine.part[0].current[47], unsynced);
+    setRaw(kVoiceDelaySync, 1);
+    EXPECT_EQ(engine.part[0].current[kVoiceDelay1], 36.0f) << "61/127 of ten items: 1/16 dotted, 36 units";
+    setRaw(kVoiceDelaySync, 0);
+    EXPECT_EQ(engine.part[0].current[kVoiceDelay1], unsynced);
 }
 
 TEST_F(Params, MixerMasterAndPresets) {
-    pi.setMixerValue(1, 5, 60.0f / 127);
-    EXPECT_EQ(programs.mixer[1][5], 60.0f);
-    EXPECT_EQ(programs.mixer[1][6], 108.0f) << "a low split alone splits up to the top";
-    pi.setMixerValue(1, 6, 40.0f / 127);
-    EXPECT_EQ(programs.mixer[1][5], 40.0f);
-    pi.setMixerValue(1, 5, 0);
-    EXPECT_EQ(programs.mixer[1][6], 0.0f);
-    EXPECT_STREQ(pi.mixerText(1, 5), "-");
+    pi.setMixerValue(1, kMixerSplitLow, 60.0f / 127);
+    EXPECT_EQ(programs.mixer[1][kMixerSplitLow], 60.0f);
+    EXPECT_EQ(programs.mixer[1][kMixerSplitHigh], 108.0f) << "a low split alone splits up to the top";
+    pi.setMixerValue(1, kMixerSplitHigh, 40.0f / 127);
+    EXPECT_EQ(programs.mixer[1][kMixerSplitLow], 40.0f);
+    pi.setMixerValue(1, kMixerSplitLow, 0);
+    EXPECT_EQ(programs.mixer[1][kMixerSplitHigh], 0.0f);
+    EXPECT_STREQ(pi.mixerText(1, kMixerSplitLow), "-");
 
     pi.applyReverbPreset(7);  // "Bathroom": 39 2 86 25 126
-    EXPECT_EQ(programs.master[6], 39.0f);
-    EXPECT_EQ(programs.master[7], 39.0f);
-    EXPECT_EQ(programs.master[11], 126.0f);
+    EXPECT_EQ(programs.master[kMasterPredelay], 39.0f);
+    EXPECT_EQ(programs.master[kMasterTime], 39.0f);
+    EXPECT_EQ(programs.master[kMasterDamping], 126.0f);
     EXPECT_EQ(engine.reverb.predelay, int(39.0f / 127 * 4410 + 1));
     EXPECT_NEAR(engine.reverb.time, std::pow(2.0f, 3.9f) * 0.05f, 1e-5);
-    pi.setMasterValue(7, 1.0f);
+    pi.setMasterValue(kMasterTime, 1.0f);
     EXPECT_EQ(engine.reverb.time, 999999.0f);
-    EXPECT_STREQ(pi.masterText(7), "endless");
+    EXPECT_STREQ(pi.masterText(kMasterTime), "endless");
 }
 
 TEST_F(Params, SampleRateIndexOnlyForKnownRates) {
@@ -115,14 +115,16 @@ TEST_F(Params, DisplayTexts) {
         float raw;
         const char* text;
     } cases[] = {
-        {12, 0, "-100 dB"},   {12, 127, "+20 dB"},      {32, 127, "auto"},        {32, 126, "256"},
-        {16, 127, "+100 %"},  {16, 0, "-100 %"},        {1, 127, "0.0 dB/Oct"},   {1, 0, "30.0 dB/Oct"},
-        {28, 12, "+/-12"},    {30, 60, "+12"},          {31, 40, "-2.00 ct"},     {31, 100, "+50.0 ct"},
-        {36, 1, "German"},    {78, 1, "Time model"},    {63, 12, "12 Voices"},    {64, 0, "-100 dB"},
-        {70, 40, " +0 dB"},    {71, 111, "Phoneme set"}, {100, 0, "0.50 x"},       {108, 127, "7.74 x"},
-        {66, 0, "50.0 Hz"},   {68, 127, "16.0 kHz"},    {25, 4, "ModWheel"},      {27, 0, " 0.0 ms"},
+        {kVoiceVolume, 0, "-100 dB"}, {kVoiceVolume, 127, "+20 dB"}, {kVoicePartials, 127, "auto"},
+        {kVoicePartials, 126, "256"}, {kVoiceBrightness, 127, "+100 %"}, {kVoiceBrightness, 0, "-100 %"},
+        {kVoiceBright, 127, "0.0 dB/Oct"}, {kVoiceBright, 0, "30.0 dB/Oct"}, {kVoiceBend, 12, "+/-12"},
+        {kVoiceSemitone, 60, "+12"}, {kVoiceFine, 40, "-2.00 ct"}, {kVoiceFine, 100, "+50.0 ct"},
+        {kVoiceLanguage, 1, "German"}, {kVoiceVoiceModel, 1, "Time model"}, {kVoiceVoices, 12, "12 Voices"},
+        {kVoiceReverbSend, 0, "-100 dB"}, {kVoiceLevel, 40, " +0 dB"}, {kVoicePhonemeSet, 111, "Phoneme set"},
+        {kVoiceFormantRel, 0, "0.50 x"}, {kVoiceLevelRel, 127, "7.74 x"}, {kVoiceEqLowFrequency, 0, "50.0 Hz"},
+        {kVoiceEqHighFrequency, 127, "16.0 kHz"}, {kVoiceLevelSource, 4, "ModWheel"}, {kVoiceGlide, 0, " 0.0 ms"},
         // Glide shows the time the voice takes, as the engine receives it.
-        {27, 46, "69.2 ms"},  {27, 50, "0.100 s"},
+        {kVoiceGlide, 46, "69.2 ms"}, {kVoiceGlide, 50, "0.100 s"},
     };
     for (const Case& c : cases) EXPECT_EQ(voiceText(c.entry, c.raw), c.text) << c.entry << " at " << c.raw;
 
@@ -136,20 +138,20 @@ TEST_F(Params, DisplayTexts) {
     CPIBase::numberText(1, 12.5f, t, sizeof t);
     EXPECT_STREQ(t, "12.50 %");
 
-    programs.mixer[0][2] = 0;
-    EXPECT_STREQ(pi.mixerText(0, 2), " off");
-    programs.mixer[0][4] = 9;
-    EXPECT_STREQ(pi.mixerText(0, 4), "Channel 10");
-    programs.master[7] = 10;
-    EXPECT_STREQ(pi.masterText(7), " 0.10 s");
+    programs.mixer[0][kMixerLevel] = 0;
+    EXPECT_STREQ(pi.mixerText(0, kMixerLevel), " off");
+    programs.mixer[0][kMixerChannel] = 9;
+    EXPECT_STREQ(pi.mixerText(0, kMixerChannel), "Channel 10");
+    programs.master[kMasterTime] = 10;
+    EXPECT_STREQ(pi.masterText(kMasterTime), " 0.10 s");
 }
 
 TEST_F(Params, HostParametersAnswerThroughTheDisplayTexts) {
     AEffect* e = synth->getAeffect();
-    e->setParameter(e, 12, 0);
+    e->setParameter(e, kVoiceVolume, 0);
     char text[64];
-    e->dispatcher(e, effGetParamDisplay, 12, 0, text, 0);
+    e->dispatcher(e, effGetParamDisplay, kVoiceVolume, 0, text, 0);
     EXPECT_STREQ(text, "-100 dB");
-    e->dispatcher(e, effGetParamName, 78, 0, text, 0);
+    e->dispatcher(e, effGetParamName, kVoiceVoiceModel, 0, text, 0);
     EXPECT_STREQ(text, "Voice model");
 }

@@ -164,7 +164,7 @@ public:
             break;
         case 3: {  // the phoneme set commands
             static const int commands[] = {0, 1, 2, 3, 34, 99, 100, 101, 111, 120};
-            e->setParameter(e, 71, float(commands[pick(std::size(commands))]) / 127);
+            e->setParameter(e, kVoicePhonemeSet, float(commands[pick(std::size(commands))]) / 127);
             break;
         }
         case 4: dispatch(effSetProgram, 0, IntPtr(pick(10)) - 1); break;
@@ -182,7 +182,10 @@ public:
             break;
         }
         case 6: pr.selectPart(int(pick(8))); break;
-        case 7: pi.setVoiceValue(int(pick(8)), int(86 + pick(426)), anyValue(), false); break;
+        case 7:
+            pi.setVoiceValue(int(pick(8)), int(kHostParameters + pick(kVoiceEntries - kHostParameters)), anyValue(),
+                             false);
+            break;
         case 8: pi.setMixerValue(int(pick(8)), int(pick(16)), anyValue()); break;
         case 9: pi.setMasterValue(int(pick(16)), anyValue()); break;
         case 10:  // the editor's song settings

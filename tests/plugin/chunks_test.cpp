@@ -35,11 +35,11 @@ std::vector<uint8_t> richBank() {
     auto synth = std::make_unique<CVSTSynth>(quietHost);
     CVSTProgram& p = synth->getPrograms();
     p.setName(2, "Alto warm");
-    synth->getParameters().setVoiceValue(0, 12, 0.25f, true);
-    p.programs[3][200] = 0.5f;
-    p.mixer[4][3] = 20;
+    synth->getParameters().setVoiceValue(0, kVoiceVolume, 0.25f, true);
+    p.programs[3][200] = 0.5f;  // an entry without a name, kept as a byte
+    p.mixer[4][kMixerPan] = 20;
     p.partProgram[5] = 6;
-    p.master[7] = 90;
+    p.master[kMasterTime] = 90;
     synth->getParameters().phonemes[2].setFormant(0, 0, 777.0f, 0.5f, 60.0f);
     CSQEventList& list = synth->getSequencer()->lists[1];
     list.insertNote(0, 0, 62);

@@ -77,13 +77,13 @@ bool validUtf8(const std::string& s) {
 TEST(HostParameters, OnlyTheReportedIndicesAreTaken) {
     Plugin p;
     ASSERT_EQ(p.e->numParams, 86);
-    const float before = p.programs().programs[0][100];
+    const float before = p.programs().programs[0][kVoiceFormantRel];
     for (Int32 index : {-1, 86, 100, 511, 512, INT_MIN, INT_MAX}) {
         p.e->setParameter(p.e, index, 0.0f);
         EXPECT_EQ(p.e->getParameter(p.e, index), 0.0f) << index;
         EXPECT_EQ(p.dispatch(effCanBeAutomated, index), 0) << index;
     }
-    EXPECT_EQ(p.programs().programs[0][100], before) << "entry 100 is no host parameter";
+    EXPECT_EQ(p.programs().programs[0][kVoiceFormantRel], before) << "the first relative formant is no host parameter";
     for (Int32 index : {0, 12, 85}) EXPECT_EQ(p.dispatch(effCanBeAutomated, index), 1) << index;
 
     // NaN is refused; anything else is the nearest value of 0..1.
@@ -91,21 +91,21 @@ TEST(HostParameters, OnlyTheReportedIndicesAreTaken) {
         float value, raw;
     } cases[] = {{0.5f, 63.5f}, {NAN, 63.5f}, {2.0f, 127}, {INFINITY, 127}, {-1.0f, 0}, {-INFINITY, 0}, {1e-40f, 1e-40f * 127}};
     for (const Case& c : cases) {
-        p.e->setParameter(p.e, 12, c.value);
-        EXPECT_FLOAT_EQ(p.programs().programs[0][12], c.raw) << c.value;
-        EXPECT_GE(p.e->getParameter(p.e, 12), 0.0f);
-        EXPECT_LE(p.e->getParameter(p.e, 12), 1.0f);
+        p.e->setParameter(p.e, kVoiceVolume, c.value);
+        EXPECT_FLOAT_EQ(p.programs().programs[0][kVoiceVolume], c.raw) << c.value;
+        EXPECT_GE(p.e->getParameter(p.e, kVoiceVolume), 0.0f);
+        EXPECT_LE(p.e->getParameter(p.e, kVoiceVolume), 1.0f);
     }
 }
 
 TEST(HostParameters, PhonemeSetCommandRestsAndLoadsNeverRunIt) {
     Plugin p;
     CPhoneme& model = p.synth->getParameters().phonemes[0];
-    p.e->setParameter(p.e, 71, 25.0f / 127);  // load set 25, Data/FS02.phd
+    p.e->setParameter(p.e, kVoicePhonemeSet, 25.0f / 127);  // load set 25, Data/FS02.phd
     ASSERT_EQ(model.setNumber, 25) << "Data/FS02.phd is missing";
-    EXPECT_FLOAT_EQ(p.e->getParameter(p.e, 71), 111.0f / 127) << "the command rests once it acted";
-    p.e->setParameter(p.e, 71, 100.0f / 127);  // copy the set
-    EXPECT_FLOAT_EQ(p.e->getParameter(p.e, 71), 111.0f / 127);
+    EXPECT_FLOAT_EQ(p.e->getParameter(p.e, kVoicePhonemeSet), 111.0f / 127) << "the command rests once it acted";
+    p.e->setParameter(p.e, kVoicePhonemeSet, 100.0f / 127);  // copy the set
+    EXPECT_FLOAT_EQ(p.e->getParameter(p.e, kVoicePhonemeSet), 111.0f / 127);
 
     // A bank of version 3 carries no phoneme models, so the part keeps its
     // own; entry 71 at a set number must not load that set over it.
@@ -116,13 +116,13 @@ TEST(HostParameters, PhonemeSetCommandRestsAndLoadsNeverRunIt) {
     Bytes v3(bank.begin(), bank.begin() + 8036);
     v3.insert(v3.end(), bank.begin() + 8036 + models, bank.end());
     v3[0] = 3;
-    for (int k = 0; k < 8; ++k) putFloat(v3, voiceAt(k, 71), 26);
+    for (int k = 0; k < 8; ++k) putFloat(v3, voiceAt(k, kVoicePhonemeSet), 26);
     ASSERT_TRUE(p.give(v3, false));
     float f, l, w;
     model.formant(3, 0, f, l, w);
     EXPECT_EQ(f, 321.0f) << "the part's model was replaced by set 26";
     EXPECT_EQ(model.setNumber, 25);
-    EXPECT_FLOAT_EQ(p.e->getParameter(p.e, 71), 111.0f / 127);
+    EXPECT_FLOAT_EQ(p.e->getParameter(p.e, kVoicePhonemeSet), 111.0f / 127);
     EXPECT_EQ(p.chunk(false), p.chunk(false));
     Bytes again = p.chunk(false);
     ASSERT_TRUE(p.give(again, false));
@@ -134,14 +134,14 @@ TEST(HostChunks, PartsSharingAProgramShareItsMixerValues) {
     p.programChange(0, 2);
     p.programChange(1, 2);
     CPIBase& pi = p.synth->getParameters();
-    pi.setMixerValue(1, 0, 90.0f / 127);   // reverb send of part 1
-    pi.setMixerValue(0, 10, 4.0f / 127);   // voices of part 0
-    EXPECT_FLOAT_EQ(p.programs().mixerValue(0, 0), 90.0f);
-    EXPECT_FLOAT_EQ(p.programs().programs[2][64], 90.0f);
-    EXPECT_EQ(p.programs().mixerValue(1, 10), 4.0f);
+    pi.setMixerValue(1, kMixerReverb, 90.0f / 127);  // reverb send of part 1
+    pi.setMixerValue(0, kMixerVoices, 4.0f / 127);   // voices of part 0
+    EXPECT_FLOAT_EQ(p.programs().mixerValue(0, kMixerReverb), 90.0f);
+    EXPECT_FLOAT_EQ(p.programs().programs[2][kVoiceReverbSend], 90.0f);
+    EXPECT_EQ(p.programs().mixerValue(1, kMixerVoices), 4.0f);
     EXPECT_EQ(p.synth->getEngine().part[0].voiceCount, 4);
-    p.e->setParameter(p.e, 63, 6.0f / 127);  // the selected part 0's program: voices 6
-    EXPECT_EQ(p.programs().mixerValue(1, 10), 6.0f);
+    p.e->setParameter(p.e, kVoiceVoices, 6.0f / 127);  // the selected part 0's program: voices 6
+    EXPECT_EQ(p.programs().mixerValue(1, kMixerVoices), 6.0f);
     EXPECT_EQ(p.dispatch(effGetProgram), 2) << "the selected part's program, changed by MIDI";
 
     for (bool preset : {false, true}) {
@@ -154,30 +154,30 @@ TEST(HostChunks, PartsSharingAProgramShareItsMixerValues) {
 TEST(HostChunks, FieldsOutOfRangeAreKeptAsTheNearestValue) {
     Plugin p;
     Bytes bank = p.chunk(false);
-    putFloat(bank, voiceAt(0, 12), NAN);
-    putFloat(bank, voiceAt(0, 13), 1e30f);
-    putFloat(bank, voiceAt(0, 14), -5);
-    putFloat(bank, voiceAt(0, 63), 1e30f);
-    putFloat(bank, mixerAt(3, 15), 1e30f);
-    putFloat(bank, mixerAt(4, 15), -1e30f);
-    putFloat(bank, mixerAt(5, 2), 1e30f);
-    putFloat(bank, mixerAt(6, 3), NAN);
-    putFloat(bank, masterAt(2), 1e30f);
-    putFloat(bank, masterAt(7), 55.7f);
-    putFloat(bank, masterAt(13), -1e30f);
+    putFloat(bank, voiceAt(0, kVoiceVolume), NAN);
+    putFloat(bank, voiceAt(0, kVoicePan), 1e30f);
+    putFloat(bank, voiceAt(0, kVoiceVelocity), -5);
+    putFloat(bank, voiceAt(0, kVoiceVoices), 1e30f);
+    putFloat(bank, mixerAt(3, kMixerProgram), 1e30f);
+    putFloat(bank, mixerAt(4, kMixerProgram), -1e30f);
+    putFloat(bank, mixerAt(5, kMixerLevel), 1e30f);
+    putFloat(bank, mixerAt(6, kMixerPan), NAN);
+    putFloat(bank, masterAt(kMasterLevel), 1e30f);
+    putFloat(bank, masterAt(kMasterTime), 55.7f);
+    putFloat(bank, masterAt(13), -1e30f);  // an entry without a name
     ASSERT_TRUE(p.give(bank, false));
     const float* v = p.programs().programs[0];
-    EXPECT_EQ(v[12], 80.0f) << "no number: the program default";
-    EXPECT_EQ(v[13], 127.0f);
-    EXPECT_EQ(v[14], 0.0f);
-    EXPECT_EQ(v[63], 16.0f) << "the voice count list ends at 16";
+    EXPECT_EQ(v[kVoiceVolume], 80.0f) << "no number: the program default";
+    EXPECT_EQ(v[kVoicePan], 127.0f);
+    EXPECT_EQ(v[kVoiceVelocity], 0.0f);
+    EXPECT_EQ(v[kVoiceVoices], 16.0f) << "the voice count list ends at 16";
     EXPECT_EQ(p.programs().partProgram[3], 7);
     EXPECT_EQ(p.programs().partProgram[4], 0);
-    EXPECT_EQ(p.programs().mixer[5][2], 127.0f);
-    EXPECT_EQ(p.programs().mixer[6][3], 0.0f);
-    EXPECT_EQ(p.programs().master[2], 127.0f);
-    EXPECT_EQ(p.programs().master[7], 55.0f);
-    EXPECT_EQ(p.programs().master[13], 0.0f);
+    EXPECT_EQ(p.programs().mixer[5][kMixerLevel], 127.0f);
+    EXPECT_EQ(p.programs().mixer[6][kMixerPan], 0.0f);
+    EXPECT_EQ(p.programs().master[kMasterLevel], 127.0f);
+    EXPECT_EQ(p.programs().master[kMasterTime], 55.0f);
+    EXPECT_EQ(p.programs().master[13], 0.0f);  // an entry without a name
     Bytes a = p.chunk(false);
     ASSERT_TRUE(p.give(a, false));
     EXPECT_EQ(p.chunk(false), a);
@@ -217,11 +217,16 @@ TEST(HostText, RequestsWriteNoMoreThanTheirLimit) {
         Int32 opcode, index;
         IntPtr value;
         int limit;
-    } requests[] = {{effGetParamLabel, 12, 0, 9},          {effGetParamName, 12, 0, 32},
-                    {effGetParamName, -1, 0, 32},          {effGetParamName, 86, 0, 32},
-                    {effGetParamDisplay, 12, 0, 32},       {effGetParamDisplay, 86, 0, 32},
-                    {effGetProgramName, 0, 0, 25},         {effGetProgramNameIndexed, 5, 0, 25},
-                    {effGetEffectName, 0, 0, 33},          {effGetVendorString, 0, 0, 65},
+    } requests[] = {{effGetParamLabel, kVoiceVolume, 0, 9},
+                    {effGetParamName, kVoiceVolume, 0, 32},
+                    {effGetParamName, -1, 0, 32},
+                    {effGetParamName, kVoiceTimeCutoff, 0, 32},
+                    {effGetParamDisplay, kVoiceVolume, 0, 32},
+                    {effGetParamDisplay, kVoiceTimeCutoff, 0, 32},
+                    {effGetProgramName, 0, 0, 25},
+                    {effGetProgramNameIndexed, 5, 0, 25},
+                    {effGetEffectName, 0, 0, 33},
+                    {effGetVendorString, 0, 0, 65},
                     {effGetProductString, 0, 0, 65}};
     for (const Request& r : requests) {
         EXPECT_EQ(textBytes(r.opcode), r.limit) << r.opcode;

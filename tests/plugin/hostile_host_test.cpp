@@ -38,8 +38,8 @@ IntPtr timedHost(AEffect*, Int32 opcode, Int32, IntPtr, void*, float) {
 // turn, and once the part sounds every slot of it renders.
 std::vector<uint8_t> savedBank(int model, int voices) {
     auto synth = std::make_unique<CVSTSynth>(timedHost);
-    synth->setParameter(78, float(model) / 127);   // Voice model (1: Time)
-    synth->setParameter(63, float(voices) / 127);  // Voices
+    synth->setParameter(kVoiceVoiceModel, float(model) / 127);  // 1: Time
+    synth->setParameter(kVoiceVoices, float(voices) / 127);
     CSequencer& seq = *synth->getSequencer();
     seq.setOptions(true, false, false);
     seq.loopEnabled = false;
@@ -136,8 +136,9 @@ TEST(HostileHost, HostTemposAreHeldToWhatTheEffectsFollow) {
         Player p(44100, bank);
         hostTime.tempo = 100;
         // A tempo-synced delay and chorus on the first part.
-        for (int e : {52, 58, 60, 61}) p.synth->setParameter(e, 1.0f / 127);
-        p.synth->setParameter(50, 1);  // delay level
+        for (int e : {kVoiceDelaySync, kVoiceChorusSync, kVoiceDelayOn, kVoiceChorusOn})
+            p.synth->setParameter(e, 1.0f / 127);
+        p.synth->setParameter(kVoiceDelayLevel, 1);
         p.play(4, "at 100 BPM");
         hostTime.tempo = c.tempo;
         const std::string what = "host tempo " + std::to_string(c.tempo);

@@ -124,7 +124,7 @@ TEST(VstSynth, Programs) {
     s->getPrograms().selectPart(2);
     dispatch(*s, effSetProgram, 0, 3);
     EXPECT_EQ(s->getPrograms().partProgram[2], 3);
-    EXPECT_EQ(s->getPrograms().mixerValue(2, 15), 3.0f);
+    EXPECT_EQ(s->getPrograms().mixerValue(2, kMixerProgram), 3.0f);
 
     // Names keep 31 characters; a host is given what the interface allows.
     char name[64];
@@ -195,7 +195,7 @@ TEST(VstSynth, CanDoPinsAndStrings) {
     std::strcpy(text, "untouched");
     dispatch(*s, effGetParamLabel, 12, 0, text);
     EXPECT_STREQ(text, "") << "an empty label, terminated";
-    dispatch(*s, effGetParamName, 12, 0, text);
+    dispatch(*s, effGetParamName, kVoiceVolume, 0, text);
     EXPECT_STREQ(text, "Volume");
     dispatch(*s, effGetParamName, 0, 0, text);
     EXPECT_STREQ(text, "n/a");
@@ -210,15 +210,15 @@ TEST(VstSynth, CanDoPinsAndStrings) {
 TEST(VstSynth, ParametersRoundTripThroughTheSelectedProgram) {
     auto s = makeSynth();
     AEffect* e = s->getAeffect();
-    e->setParameter(e, 12, 0.25f);
-    EXPECT_NEAR(e->getParameter(e, 12), 0.25f, 1e-6);
-    EXPECT_NEAR(s->getPrograms().programs[0][12], 31.75f, 1e-4);
-    e->setParameter(e, 63, 1.0f);  // Voices: 127 is beyond its list, which ends at 16
-    EXPECT_EQ(s->getPrograms().programs[0][63], 16.0f);
+    e->setParameter(e, kVoiceVolume, 0.25f);
+    EXPECT_NEAR(e->getParameter(e, kVoiceVolume), 0.25f, 1e-6);
+    EXPECT_NEAR(s->getPrograms().programs[0][kVoiceVolume], 31.75f, 1e-4);
+    e->setParameter(e, kVoiceVoices, 1.0f);  // Voices: 127 is beyond its list, which ends at 16
+    EXPECT_EQ(s->getPrograms().programs[0][kVoiceVoices], 16.0f);
     EXPECT_EQ(e->getParameter(e, -1), 0.0f);
     EXPECT_EQ(e->getParameter(e, 100000), 0.0f);
-    e->setParameter(e, 5, NAN);
-    EXPECT_EQ(s->getPrograms().programs[0][5], 0.0f);
+    e->setParameter(e, kVoiceBreath, NAN);
+    EXPECT_EQ(s->getPrograms().programs[0][kVoiceBreath], 0.0f);
 }
 
 TEST(VstSynth, AnyHostBlockSizeFillsTheWholeOutput) {

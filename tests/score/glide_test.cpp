@@ -24,7 +24,7 @@ constexpr float kQuarter = 15360;
 
 // The key part 0's slot sings in the block just rendered (A4 = 69; the
 // transposition taken out).
-double sungKey(const CEngine& e) { return 69 + double(e.slot[0].pitch - e.part[0].current[29]) * 192; }
+double sungKey(const CEngine& e) { return 69 + double(e.slot[0].pitch - e.part[0].current[kVoicePitchOffset]) * 192; }
 
 TEST(ScoreGlide, LegatoNoteReachesItsPitchAfterTheGlideTimeAtAnyTempo) {
     struct Case {
@@ -42,7 +42,7 @@ TEST(ScoreGlide, LegatoNoteReachesItsPitchAfterTheGlideTimeAtAnyTempo) {
         seq.loopEnabled = false;
         seq.setTempo(c.bpm);
         // Glide 50 is 10^(50/25) ms.
-        synth->getParameters().setVoiceValue(0, 27, 50.0f / 127, true);
+        synth->getParameters().setVoiceValue(0, kVoiceGlide, 50.0f / 127, true);
 
         // A quarter on key 60, then, touching it, key 67.
         const float ticksPerSecond = c.bpm * kQuarter / 60;

@@ -68,7 +68,7 @@ TEST(MIDIQueue, FullRingDropsTheNewestAndKeepsOrder) {
 
 TEST_F(MidiFixture, MonophonicLowKeyPriorityAndReleaseToHeldKey) {
     voices(1);
-    synth->getPrograms().valuesOfPart(0)[38] = 1;  // "Low key"
+    synth->getPrograms().valuesOfPart(0)[kVoicePriority] = 1;  // "Low key"
     send(msg(0x90, 60, 100));
     EXPECT_EQ(engine.slot[0].note, 60);
     send(msg(0x90, 64, 100));
@@ -86,7 +86,7 @@ TEST_F(MidiFixture, MonophonicLowKeyPriorityAndReleaseToHeldKey) {
     EXPECT_EQ(engine.slot[0].gate, 0);
 
     // "Last key": every new key takes over; release returns to the highest held.
-    synth->getPrograms().valuesOfPart(0)[38] = 0;
+    synth->getPrograms().valuesOfPart(0)[kVoicePriority] = 0;
     send(msg(0x90, 50, 100));
     send(msg(0x90, 70, 100));
     send(msg(0x90, 65, 100));
@@ -132,7 +132,7 @@ TEST_F(MidiFixture, PitchBendWheelAndAftertouch) {
     voices(1);
     send(msg(0xE0, 0x00, 0x40));
     EXPECT_FLOAT_EQ(midi->pitchBend[0], 0.5f + 0.0000001f);
-    EXPECT_NEAR(synth->getParameters().getVoiceValue(0, 24), 0.5f, 1e-4f);
+    EXPECT_NEAR(synth->getParameters().getVoiceValue(0, kVoicePitchbend), 0.5f, 1e-4f);
     send(msg(0xE0, 0x7F, 0x7F));
     EXPECT_NEAR(midi->pitchBend[0], 127.0f / 128 + 127.0f / 16384, 1e-6f);
     send(msg(0xB0, 1, 127));
@@ -146,29 +146,30 @@ TEST_F(MidiFixture, PitchBendWheelAndAftertouch) {
 
 TEST_F(MidiFixture, LearnedControllerMovesVolumeOfEveryPartOnTheChannel) {
     CMIDIAssign::setDefaults();
-    synth->getPrograms().mixer[3][4] = 0;  // part 3 listens on channel 1 too
+    synth->getPrograms().mixer[3][kMixerChannel] = 0;  // part 3 listens on channel 1 too
     midi->assignment.learn(0, 12);
     send(msg(0xB0, 7, 100));
     EXPECT_EQ(CMIDIAssign::find(0, 12), 7);
     send(msg(0xB0, 7, 64));
-    EXPECT_NEAR(synth->getParameters().getVoiceValue(0, 12), 64.0f / 127, 1e-4f);
-    EXPECT_NEAR(synth->getParameters().getVoiceValue(3, 12), 64.0f / 127, 1e-4f);
-    EXPECT_NEAR(synth->getParameters().getVoiceValue(1, 12), synth->getParameters().getVoiceValue(2, 12), 1e-6f)
+    EXPECT_NEAR(synth->getParameters().getVoiceValue(0, kVoiceVolume), 64.0f / 127, 1e-4f);
+    EXPECT_NEAR(synth->getParameters().getVoiceValue(3, kVoiceVolume), 64.0f / 127, 1e-4f);
+    EXPECT_NEAR(synth->getParameters().getVoiceValue(1, kVoiceVolume),
+                synth->getParameters().getVoiceValue(2, kVoiceVolume), 1e-6f)
         << "parts on other channels keep their volume";
     CMIDIAssign::setDefaults();
 }
 
 TEST_F(MidiFixture, KeySplitAdmitsOnlyItsRange) {
     voices(1);
-    synth->getPrograms().mixer[0][5] = 60;
-    synth->getPrograms().mixer[0][6] = 72;
+    synth->getPrograms().mixer[0][kMixerSplitLow] = 60;
+    synth->getPrograms().mixer[0][kMixerSplitHigh] = 72;
     send(msg(0x90, 59, 100));
     EXPECT_EQ(engine.slot[0].gate, 0);
     EXPECT_FALSE(midi->keyboard.isHeld(0, 59));
     send(msg(0x90, 72, 100));
     EXPECT_EQ(engine.slot[0].gate, 1);
     EXPECT_TRUE(midi->admitsKey(0, 10) == false);
-    synth->getPrograms().mixer[0][6] = 50;  // high below low: no split
+    synth->getPrograms().mixer[0][kMixerSplitHigh] = 50;  // high below low: no split
     EXPECT_TRUE(midi->admitsKey(0, 10));
 }
 
@@ -177,11 +178,11 @@ TEST_F(MidiFixture, KeySplitAdmitsOnlyItsRange) {
 // detached key starts on its own pitch.
 TEST_F(MidiFixture, LegatoKeysGlideOverTheGlideTime) {
     voices(1);
-    synth->getParameters().setVoiceValue(0, 27, 50.0f / 127, true);  // 0.1 s
+    synth->getParameters().setVoiceValue(0, kVoiceGlide, 50.0f / 127, true);  // 0.1 s
     std::vector<float> out(2 * kEngineBlock);
     auto sung = [&] {
         engine.renderBlock(out.data());
-        return 69 + double(engine.slot[0].pitch - engine.part[0].current[29]) * 192;
+        return 69 + double(engine.slot[0].pitch - engine.part[0].current[kVoicePitchOffset]) * 192;
     };
     const double blocks = 0.1 * 1000 / globalData().blockMilliseconds;
 
@@ -216,7 +217,7 @@ TEST_F(MidiFixture, LegatoKeysGlideOverTheGlideTime) {
 TEST_F(MidiFixture, KeyScalingSetsTheNoteLevelByOctaveFromA4) {
     voices(1);
     // New programs' Reson (32) scales a little already: start from none.
-    synth->getParameters().setVoiceValue(0, 62, 0, true);
+    synth->getParameters().setVoiceValue(0, kVoiceReson, 0, true);
     std::vector<float> out(2 * kEngineBlock);
     auto levelOf = [&](int key) {
         send(msg(0x90, key, 127));  // velocity gain 1 from the first block
@@ -228,7 +229,7 @@ TEST_F(MidiFixture, KeyScalingSetsTheNoteLevelByOctaveFromA4) {
     const float a4 = levelOf(69);
     ASSERT_GT(a4, 0);
     EXPECT_NEAR(levelOf(81) / a4, 1, 1e-4) << "no key scaling at 0";
-    synth->getParameters().setVoiceValue(0, 62, 1, true);
+    synth->getParameters().setVoiceValue(0, kVoiceReson, 1, true);
     const float scaled = levelOf(69);
     EXPECT_NEAR(scaled / a4, 1, 1e-4) << "A4 keeps its level";
     struct Case {
@@ -237,7 +238,7 @@ TEST_F(MidiFixture, KeyScalingSetsTheNoteLevelByOctaveFromA4) {
         float factor;
     } cases[] = {{1, 81, 0.5f}, {1, 57, 2}, {1, 93, 0.25f}, {0.5f, 81, 0.7071f}};
     for (const Case& c : cases) {
-        synth->getParameters().setVoiceValue(0, 62, c.t, true);
+        synth->getParameters().setVoiceValue(0, kVoiceReson, c.t, true);
         EXPECT_NEAR(levelOf(c.key) / a4, c.factor, 1e-3) << c.t << " at key " << c.key;
     }
 }
@@ -362,7 +363,7 @@ TEST(MidiAssignmentFile, KeptInTheUsersFolderNotTheInstallationFolder) {
     const std::string installed = readFile(installCopy);
     CMIDIAssign::setDefaults();
     {
-        CMIDI midi(nullptr, nullptr);
+        CMIDI midi(nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(CMIDIAssign::find(0, 20), 5) << "the installation folder's copy while the user has none";
         CMIDIAssign::assign(0, 30, 9);
     }
@@ -374,7 +375,7 @@ TEST(MidiAssignmentFile, KeptInTheUsersFolderNotTheInstallationFolder) {
     ASSERT_TRUE(CMIDIAssign::save(installCopy.c_str()));
     CMIDIAssign::setDefaults();
     {
-        CMIDI midi(nullptr, nullptr);
+        CMIDI midi(nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(CMIDIAssign::find(0, 30), 9);
         EXPECT_EQ(CMIDIAssign::find(0, 20), 5);
         EXPECT_EQ(CMIDIAssign::find(0, 40), -1);

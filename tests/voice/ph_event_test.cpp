@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "score/sq_event.h"
+#include "score/sq_phoneme_queue.h"
 #include "voice/ph_event.h"
 #include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
@@ -82,7 +83,7 @@ bool isFilter(const CPHEntry& e, int slot, float ramp, float t) {
 }
 
 TEST(PHEventQueue, RingKeepsUnreadEntriesAndOverwritesTheLastWhenFull) {
-    CPHEvent q;
+    CSQPhonemeQueue q;
     for (int i = 0; i < 100; ++i) {
         CPHEntry& e = q.writeEntry();
         e.kind = kPHSource;
@@ -139,7 +140,7 @@ TEST(PHEventRender, IsolatedVowelGivesOnsetFilterGlideMarkerRelease) {
     Score sc;
     CSQEvent* n = sc.add(0, 15360, {AA});  // one beat at 120 BPM: 0.5 s
     n->phonemeBytes[0] = 1;                // primary stress: V = 0.95
-    CPHEvent q;
+    CSQPhonemeQueue q;
     q.setArticulationSpeed(0);  // S = 1
     q.renderNote(*m, *n, nullptr, 120, false);
     std::vector<CPHEntry> e = drain(q);
@@ -164,7 +165,7 @@ TEST(PHEventRender, EnglishModelSingsGermanOnlyPhonemes) {
     const int eLong = 84, ach = 106;  // E: and x
     Score sc;
     CSQEvent* n = sc.add(0, 15360, {eLong, ach});
-    CPHEvent q;
+    CSQPhonemeQueue q;
     q.setArticulationSpeed(0);
     q.renderNote(*m, *n, nullptr, 120, false);
     std::vector<CPHEntry> e = drain(q);
@@ -186,7 +187,7 @@ TEST(PHEventRender, SameVowelCarriedIntoHyphenNoteHasNoGlideOrApproach) {
         Score sc;
         CSQEvent* a = sc.add(0, 15360, {K, AA});
         sc.add(15360 + gap, 30720, {AA}, "-");
-        CPHEvent q;
+        CSQPhonemeQueue q;
         q.renderNote(*m, *a, nullptr, 120, false);
         int glides = 0;
         for (const CPHEntry& e : drain(q))
@@ -198,7 +199,7 @@ TEST(PHEventRender, SameVowelCarriedIntoHyphenNoteHasNoGlideOrApproach) {
     Score sc;
     CSQEvent* a = sc.add(0, 15360, {AA});
     sc.add(15360, 30720, {D, AA}, "da");
-    CPHEvent q;
+    CSQPhonemeQueue q;
     q.setArticulationSpeed(0);
     q.renderNote(*m, *a, nullptr, 120, false);
     std::vector<CPHEntry> e = drain(q);
@@ -218,7 +219,7 @@ TEST(PHEventRender, LabialReleaseRampsToTheVowel) {
     n->fractions[0] = 0.01f;  // 5 ms plosive: r = min(D, 0.02 S)
     n->fractions[1] = 0.99f;
     n->levels[0] = 2.0f;
-    CPHEvent q;
+    CSQPhonemeQueue q;
     q.setArticulationSpeed(0);
     q.renderNote(*m, *n, nullptr, 120, false);
     std::vector<CPHEntry> e = drain(q);
@@ -279,7 +280,7 @@ TEST(PHEventRender, UntimedNoteIsTimedWithoutChangingTheScore) {
     auto m = makeModel();
     Score sc;
     CSQEvent* n = sc.add(0, 30720, {S, AA, L}, "sal", false);
-    CPHEvent q;
+    CSQPhonemeQueue q;
     q.renderNote(*m, *n, nullptr, 120, false);
     EXPECT_FALSE(n->timingValid);
     float lastTime = 0;
@@ -296,7 +297,7 @@ TEST(PHEventRender, ThirtySecondPhonemeIsNeverRendered) {
         ids[vowelAt] = AA;
         Score sc;
         CSQEvent* n = sc.add(0, 15360, ids);
-        CPHEvent q;
+        CSQPhonemeQueue q;
         q.renderNote(*m, *n, nullptr, 120, false);
         EXPECT_EQ(q.empty(), vowelAt == 31) << vowelAt;
     }
@@ -306,7 +307,7 @@ TEST(PHEventRender, BadNotesRenderNothing) {
     auto m = makeModel();
     Score sc;
     CSQEvent* n = sc.add(0, 15360, {AA});
-    CPHEvent q;
+    CSQPhonemeQueue q;
     n->type = 2;
     q.renderNote(*m, *n, nullptr, 120, false);
     n->type = 0;
@@ -324,7 +325,7 @@ TEST(PHEventRender, LegatoTakesThePreviousNotesLastPhoneme) {
     CSQEvent* b = sc.add(15400, 30720, {AA});
     // After a liquid the vowel builder skips its own initial filter (P liquid,
     // next none: phrase end with lag 0.05); without legato it is isolated.
-    CPHEvent q;
+    CSQPhonemeQueue q;
     q.renderNote(*m, *b, a, 120, true);
     std::vector<CPHEntry> legato = drain(q);
     q.renderNote(*m, *b, a, 120, false);
@@ -336,7 +337,7 @@ TEST(PHEventRender, LegatoTakesThePreviousNotesLastPhoneme) {
 
 TEST(PHEventRender, FricativeNoiseStretchesSustainAndVoicedFricativeUsesFrication) {
     auto m = makeModel();
-    CPHEvent q;
+    CSQPhonemeQueue q;
     CPHContext c;
     c.P = AA, c.C = Z, c.N = AA, c.T0 = 1, c.T1 = 1.2f, c.D = 0.2f, c.S = 1;
     q.build(*m, c);  // fricative before vowel, P vowel

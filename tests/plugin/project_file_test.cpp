@@ -16,8 +16,8 @@
 
 #include "files/cu_file.h"
 #include "files/global_data.h"
-#include "files/project_file.h"
 #include "params/pi_base.h"
+#include "plugin/project_file.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 #include "tests/support/file_size_limit.h"
@@ -47,10 +47,10 @@ TEST(ProjectFile, SaveAndLoadRestoresTheWholeState) {
     std::string path = temp("song.qlp");
     auto a = std::make_unique<CVSTSynth>(quietHost);
     a->getPrograms().setName(1, "Tenor");
-    a->getPrograms().mixer[3][2] = 90;
+    a->getPrograms().mixer[3][kMixerLevel] = 90;
     a->getPrograms().partProgram[3] = 1;
-    a->getPrograms().master[8] = 33;
-    a->getParameters().setVoiceValue(3, 13, 0.25f, true);  // part 3 plays program 1 after loading
+    a->getPrograms().master[kMasterSize] = 33;
+    a->getParameters().setVoiceValue(3, kVoicePan, 0.25f, true);  // part 3 plays program 1 after loading
     a->getParameters().phonemes[4].setFormant(10, 1, 1234.0f, 0.5f, 90.0f);
     a->getSequencer()->lists[6].insertNote(7680, 7680, 55);
     a->getSequencer()->setTempo(72);
@@ -64,9 +64,9 @@ TEST(ProjectFile, SaveAndLoadRestoresTheWholeState) {
     auto b = std::make_unique<CVSTSynth>(quietHost);
     ASSERT_TRUE(CProjectFile::loadProject(*b, path.c_str()));
     EXPECT_STREQ(b->getPrograms().names[1], "Tenor");
-    EXPECT_EQ(b->getPrograms().mixer[3][2], 90.0f);
+    EXPECT_EQ(b->getPrograms().mixer[3][kMixerLevel], 90.0f);
     EXPECT_EQ(b->getPrograms().partProgram[3], 1);
-    EXPECT_EQ(b->getPrograms().master[8], 33.0f);
+    EXPECT_EQ(b->getPrograms().master[kMasterSize], 33.0f);
     float f, l, w;
     b->getParameters().phonemes[4].formant(10, 1, f, l, w);
     EXPECT_EQ(f, 1234.0f);
@@ -122,7 +122,7 @@ TEST(ProjectFile, VoicePresets) {
     std::string path = temp("voice.qlv");
     auto a = std::make_unique<CVSTSynth>(quietHost);
     a->getPrograms().setName(0, std::string(40, 'n').c_str());
-    a->getParameters().setVoiceValue(0, 5, 0.5f, true);
+    a->getParameters().setVoiceValue(0, kVoiceBreath, 0.5f, true);
     a->getParameters().phonemes[0].setFormant(3, 2, 2222.0f, 0.5f, 80.0f);
     ASSERT_TRUE(CProjectFile::saveVoice(*a, path.c_str()));
     std::vector<uint8_t> file = bytesOf(path);
@@ -134,7 +134,7 @@ TEST(ProjectFile, VoicePresets) {
     auto b = std::make_unique<CVSTSynth>(quietHost);
     ASSERT_TRUE(CProjectFile::loadVoiceIntoPart(*b, path.c_str(), 2));
     EXPECT_EQ(b->getPrograms().selectedPart, 0) << "the editor's part stays selected";
-    EXPECT_NEAR(b->getParameters().getVoiceValue(2, 5), 0.5f, 1e-6);
+    EXPECT_NEAR(b->getParameters().getVoiceValue(2, kVoiceBreath), 0.5f, 1e-6);
     float f, l, w;
     b->getParameters().phonemes[2].formant(3, 2, f, l, w);
     EXPECT_EQ(f, 2222.0f);
@@ -157,9 +157,9 @@ TEST(ProjectFile, InstalledDefaultProjectIsLoadedAtStart) {
     ASSERT_NE(seq, nullptr);
     for (int p = 0; p < 8; ++p) EXPECT_EQ(seq->lists[p].noteCount() > 0, p < 4) << "part " << p + 1;
     // Its voices glide between legato notes as a new program does.
-    const float glide = synth->getParameters().voiceDescriptor(27).programDefault;
+    const float glide = synth->getParameters().voiceDescriptor(kVoiceGlide).programDefault;
     EXPECT_GT(glide, 0);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(synth->getPrograms().programs[k][27], glide) << "program " << k + 1;
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(synth->getPrograms().programs[k][kVoiceGlide], glide) << "program " << k + 1;
 }
 
 TEST(ProjectFile, MissingDefaultProjectKeepsTheStartUpPrograms) {

@@ -1,9 +1,9 @@
-#include "support/debug.h"
+#include "files/debug.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "support/o_system.h"
+#include "files/o_system.h"
 
 void CDebug::line(const char* text) {
     COSystem os;

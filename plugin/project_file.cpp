@@ -1,4 +1,4 @@
-#include "files/project_file.h"
+#include "plugin/project_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "files/cu_file.h"
+#include "files/o_system.h"
 #include "platform/file_io.h"
 #include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
-#include "support/o_system.h"
 #include "voice/phoneme.h"
 
 namespace {
@@ -58,7 +58,7 @@ std::string tailDamage(const uint8_t* tail, size_t size, int version, int models
         if (!model->readRecord(f))
             return models == 1 ? std::string("it ends inside the phoneme model")
                                : "it ends inside the phoneme model of part " + std::to_string(p + 1);
-    if (score && !std::make_unique<CSequencer>(nullptr)->read(f)) return "its score is cut short or damaged";
+    if (score && !std::make_unique<CSequencer>()->read(f)) return "its score is cut short or damaged";
     return "";
 }
 

@@ -1,10 +1,10 @@
-#include "support/o_system.h"
+#include "files/o_system.h"
 
 #include <cstdio>
 
+#include "files/debug.h"
 #include "files/global_data.h"
 #include "platform/shell.h"
-#include "support/debug.h"
 
 const char* COSystem::path(const char* fileName) {
     std::snprintf(buffer, sizeof buffer, "%s%s", globalData().installFolder, fileName ? fileName : "");
