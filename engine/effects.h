@@ -30,7 +30,7 @@ struct CXRamped {
     float next() { return value += step; }
 };
 
-// The phaser/flanger/chorus (voice entries 39..45, 58). Also the master chorus.
+// The phaser/flanger/chorus (voice entries kVoiceChorusType..kVoiceChorusSync). Also the master chorus.
 class CXModulationEffect {
 public:
     static constexpr int kLine = 4096;
@@ -118,7 +118,7 @@ private:
     const CTLShapes* shapes = nullptr;
 };
 
-// The reverb's settings in engine units (master entries 6..11 and 12).
+// The reverb's settings in engine units (the master entries Predelay to Damping, and On).
 struct CXReverbSettings {
     int predelay = 1;        // samples
     float time = 1;          // seconds, 999999 endless

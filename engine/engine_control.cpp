@@ -18,7 +18,7 @@ int smoothedEntries[kPartParams];
 int smoothedCount = [] {
     int n = 0;
     for (int e = 0; e < kPartParams; ++e)
-        if (voiceEntryRule(e).smoothed) smoothedEntries[n++] = e;
+        if (voiceEntryRow(e).smoothed) smoothedEntries[n++] = e;
     return n;
 }();
 

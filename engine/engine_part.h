@@ -65,20 +65,20 @@ struct CXPart {
     int mute = 0, solo = 0;
 
     // Equaliser: the parameter interface sets eqUpdate[band] after a change
-    // of entries 65..68 or 75..77; the next control step rebuilds the band
+    // of an EQ entry (kVoiceEqLow..kVoiceEqMidQ); the next control step rebuilds the band
     // from the target entries.
     CBiQuad eq[6];
     int eqUpdate[3] = {1, 1, 1};
 
-    CPowFunc harmonicPower, noisePower;  // exponents 2v+0.5 and 4v+0.5 of entry 62
+    CPowFunc harmonicPower, noisePower;  // exponents 2v+0.5 and 4v+0.5 of kVoiceReson
     CFractalNoise drift;
     CResynator spectrum;       // the active source spectrum
     CResynator spectra[3];     // kept for editing and morphing
     uint32_t noiseState = 1;   // white-noise generator of the noise synthesis
 
-    // Noise transfer (0..47, entries 208..255) and glottal filter curve
-    // (48..95, entries 256..303) as gains 1000^(v - 1).
-    float bandLevel[96] = {};
+    // Noise transfer (0..47, from kVoiceBandLevels) and glottal filter curve
+    // (48..95, from kVoiceUpperBandLevels) as gains 1000^(v - 1).
+    float bandLevel[kVoiceBandLevelEntries] = {};
 
     // Effective note settings (the sequencer sets them before each formant
     // target), the formant-frequency scale of the phoneme set and the

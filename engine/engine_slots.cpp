@@ -41,7 +41,7 @@ bool CEngine::noteStart(int s, int note, int velocity, float notePitch, bool leg
     const float glideBlocks = pt.glideSeconds() * 1000 / blockMs;
     v.glideIncrement = v.sounded && glideBlocks > 0 ? distance / glideBlocks : 1;
     v.glideOffset = legato && v.sounded && v.glideIncrement < distance ? from - notePitch : 0;
-    // Entry 62 scales the note's level by key: 2^(-t) an octave above A4.
+    // Reson scales the note's level by key: 2^(-t) an octave above A4.
     v.keyScale = std::pow(2.0f, -pt.current[kVoiceReson] * float(note - 69) / 12);
     v.note = note;
     v.gate = 1;

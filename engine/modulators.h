@@ -28,8 +28,8 @@ struct CXModulationInputs {
     float keytrack = 0;     // clamp((note - 33) / 72, 0, 1)
     float velocity = 0;     // note velocity / 127
     float pressure = 0;     // aftertouch / 127
-    float modWheel = 0;     // voice entry 23
-    float velocityGain = 1; // smoothed velocity gain (entry 25's "Velocity")
+    float modWheel = 0;     // kVoiceModWheel
+    float velocityGain = 1; // smoothed velocity gain (kVoiceLevelSource's "Velocity")
 };
 
 // Source values of the modulation-source lists: 0 off, 1 keytrack,

@@ -1,14 +1,15 @@
 // The voice entries: the names of the 512 values of a program, which a part's
 // `target` and `current` blocks hold in engine units at the same index.
-// This header lives with the engine because the engine reads these values;
-// the parameter interface above it (params/) names them here too, and its
-// descriptor table (params/descriptors.cpp) adds range, defaults and display.
+// This header lives with the engine because the engine reads these values
+// and their table; the parameter interface above it (params/) uses both.
 //
-// How each entry's raw value becomes its engine value (the curve), where it
-// is delivered, whether the engine glides it, and the engine's neutral value
-// are this header's table (voiceEntryRule), the one source for the
-// parameter interface's conversion and the engine's smoothing and neutral
-// voice alike.
+// The voice entry table (voiceEntryRow) is the one source of each entry's
+// name, range and defaults, of how its raw value becomes its engine value
+// (the curve), where it is delivered, whether the engine glides it, and of
+// the engine's neutral value: for the parameter interface's descriptors and
+// conversions and for the engine's smoothing and neutral voice alike. Only
+// the value lists that name an entry's values stay with the parameter
+// interface (params/value_lists.h).
 #pragma once
 
 #include <cstdint>
@@ -106,13 +107,15 @@ enum VoiceEntry : int {
     // the partial bands (the spectrum editor's).
     kVoiceFormantRel = 100,
     kVoiceLevelRel = 108,
-    kVoiceRelEntries = 8,
     kVoicePhonemeLevels = 128,
-    kVoicePhonemeLevelEntries = 56,
     kVoiceBandLevels = 208,
-    kVoiceBandLevelEntries = 96,
     kVoiceUpperBandLevels = 256,  // bands 48..95: level 1.0 in a new program, 0 below
 };
+
+// The lengths of the ranges above.
+constexpr int kVoiceRelEntries = 8;
+constexpr int kVoicePhonemeLevelEntries = 56;
+constexpr int kVoiceBandLevelEntries = 96;
 
 // How a raw value q (0..maximum, r = q rounded) becomes the engine value.
 // n = q / 127 + 1e-7. The parameters a, b, c are the row's.
@@ -135,6 +138,17 @@ enum class VoiceCurve : uint8_t {
     kSpecial,      // a conversion of its own in the parameter interface
 };
 
+// How hosts and the editor show a value, for the forms entries share; the
+// others are the parameter interface's own cases (kSpecial).
+enum class VoiceDisplay : uint8_t {
+    kNumber,       // the value list's item for r, else r (relative factors as "x")
+    kPercent,      // q / 1.27, "%6.2f"
+    kSigned,       // (n - 0.5) x 127 rounded down, "%+2.0f"
+    kSemitones,    // r - 48, "%+3d"
+    kTargetValue,  // the engine's target value, "%3.2f"
+    kSpecial,
+};
+
 // Where the parameter interface writes the converted value.
 enum class VoiceDelivery : uint8_t {
     kCurrent,          // current only
@@ -144,7 +158,17 @@ enum class VoiceDelivery : uint8_t {
     kElsewhere,        // into another field of the part (or a command)
 };
 
-struct VoiceEntryRule {
+// One entry's row of the table: how hosts and the editor see it (the
+// parameter interface's descriptor adds the value list) and how its raw
+// value reaches the engine.
+struct VoiceEntryRow {
+    const char* name = nullptr;  // nullptr: no descriptor (undefined to hosts and the editor)
+    bool bipolar = false;
+    float maximum = 1;          // raw value = normalized value x maximum
+    float defaultValue = 0;     // normalized
+    float programDefault = 0;   // raw value a new program receives
+    int contextMenu = 0;
+    VoiceDisplay display = VoiceDisplay::kNumber;
     VoiceCurve curve = VoiceCurve::kRaw;
     VoiceDelivery delivery = VoiceDelivery::kCurrent;
     bool smoothed = false;    // the control step moves current 5 % toward target per block
@@ -158,12 +182,12 @@ struct VoiceEntryRule {
     float neutralValue = 0;
 };
 
-// The rule of entry e (0..511); entries out of range get the rule of an
-// undefined entry (raw, current, not smoothed, neutral 0).
-const VoiceEntryRule& voiceEntryRule(int e);
+// The row of entry e (0..511); entries out of range get the row of an
+// undefined entry (no descriptor; raw, current, not smoothed, neutral 0).
+const VoiceEntryRow& voiceEntryRow(int e);
 
-// The curve of a rule applied to raw value q. kSpecial answers q.
-float voiceCurveValue(const VoiceEntryRule& rule, float q);
+// The curve of a row applied to raw value q. kSpecial answers q.
+float voiceCurveValue(const VoiceEntryRow& row, float q);
 
 // The neutral engine value of entry e.
 float voiceNeutralValue(int e);

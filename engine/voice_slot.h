@@ -79,7 +79,7 @@ public:
     int note = 0, gate = 0, legato = 0;
     int sounded = 0;          // the slot has started a note before
     uint32_t startOrder = 0;  // the engine's note-start count at this slot's last note
-    float keyScale = 1;       // level factor of the note's key (voice entry 62)
+    float keyScale = 1;       // level factor of the note's key (kVoiceReson)
 
     CXModulationInputs modulation;  // keytrack, velocity, pressure, wheel, velocity gain
     float velocityGainTarget = 1, velocityGain = 1;

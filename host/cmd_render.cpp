@@ -95,12 +95,12 @@ struct MixName {
     const char* name;
     int entry;
 };
-const MixName kMixerNames[] = {{"reverb", kMixerReverb}, {"chorus", kMixerChorus}, {"level", kMixerLevel},
-                               {"pan", kMixerPan},       {nullptr, 0}};
+const MixName kMixerNames[] = {
+    {"reverb", kMixerReverb}, {"chorus", kMixerChorus}, {"level", kMixerLevel}, {"pan", kMixerPan}, {nullptr, 0}};
 const MixName kMasterNames[] = {
-    {"level", kMasterLevel},         {"pan", kMasterPan},       {"reverb", kMasterReverb},   {"preset", kSongReverbPreset},
-    {"predelay", kMasterPredelay},   {"time", kMasterTime},     {"size", kMasterSize},       {"structure", kMasterStructure},
-    {"fusion", kMasterFusion},       {"damping", kMasterDamping}, {"on", kMasterReverbOn}, {nullptr, 0}};
+    {"level", kMasterLevel},       {"pan", kMasterPan},     {"reverb", kMasterReverb},       {"preset", kSongReverbPreset},
+    {"predelay", kMasterPredelay}, {"time", kMasterTime},   {"size", kMasterSize},           {"structure", kMasterStructure},
+    {"fusion", kMasterFusion},     {"damping", kMasterDamping}, {"on", kMasterReverbOn}, {nullptr, 0}};
 
 // "NAME=V,NAME=V" into values of one part (or the master, part -1), in order.
 bool parseMix(const std::string& text, int part, const MixName* names, std::vector<SongMixValue>& out) {
@@ -111,7 +111,8 @@ bool parseMix(const std::string& text, int part, const MixName* names, std::vect
         const MixName* m = names;
         while (m->name && name != m->name) ++m;
         long v = 0;
-        if (!m->name || !parseInt(field.c_str() + eq + 1, 0, m->entry == kSongReverbPreset ? kReverbPresets - 1 : 127, v)) return false;
+        const long top = m->entry == kSongReverbPreset ? kReverbPresets - 1 : 127;
+        if (!m->name || !parseInt(field.c_str() + eq + 1, 0, top, v)) return false;
         out.push_back({part, m->entry, int(v)});
     }
     return true;

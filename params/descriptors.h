@@ -1,5 +1,7 @@
 // Descriptors of the values of every family (voice, mixer, master, system):
-// name, range, defaults, value list. The family headers name the entries.
+// name, range, defaults, value list. The family headers name the entries;
+// the voice descriptors are built from the voice entry table
+// (engine/voice_entries.h) and the value lists of params/value_lists.h.
 #pragma once
 
 #include "engine/voice_entries.h"

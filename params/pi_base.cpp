@@ -114,11 +114,11 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     float* target = part.target;
     float* current = part.current;
     const int rate = globalData().sampleRate;
-    const VoiceEntryRule& rule = voiceEntryRule(e);
+    const VoiceEntryRow& row = voiceEntryRow(e);
 
     // The engine value: the entry's curve, or a conversion of its own.
-    float v = voiceCurveValue(rule, q);
-    switch (rule.curve == VoiceCurve::kSpecial ? e : -1) {
+    float v = voiceCurveValue(row, q);
+    switch (row.curve == VoiceCurve::kSpecial ? e : -1) {
     case kVoiceVibratoDepth: v = ((q * q / 16129) + kTiny) * 24 / 192; break;
     case kVoicePitchbend: v = 2 * std::clamp((q - 64) / 126 + kTiny, -0.5f, 0.5f); break;
     case kVoiceGlide: {
@@ -160,7 +160,7 @@ void CPIBase::deliverVoice(int p, int e, float q, bool immediate) {
     default: break;
     }
 
-    switch (rule.delivery) {
+    switch (row.delivery) {
     case VoiceDelivery::kCurrent: current[e] = v; break;
     case VoiceDelivery::kTarget: target[e] = v; break;
     case VoiceDelivery::kTargetImmediate:
@@ -359,7 +359,10 @@ void CPIBase::setMasterRaw(int e, float value) {
     case kMasterReverb: engine->masterReverbTarget = d; break;
     case kMasterPreset: rv.preset = int(raw); break;
     case kMasterPredelay: rv.predelay = int(a * 4410 + 1); engine->requestReverbRebuild(); break;
-    case kMasterTime: rv.time = raw == 127 ? 999999.0f : std::pow(2.0f, raw / 10) * 0.05f; engine->requestReverbRebuild(); break;
+    case kMasterTime:
+        rv.time = raw == 127 ? 999999.0f : std::pow(2.0f, raw / 10) * 0.05f;
+        engine->requestReverbRebuild();
+        break;
     case kMasterSize: rv.size = d * 99 + 1; engine->requestReverbRebuild(); break;
     case kMasterStructure: rv.structure = d; engine->requestReverbRebuild(); break;
     case kMasterFusion: rv.fusion = d; engine->requestReverbRebuild(); break;
@@ -399,7 +402,8 @@ void CPIBase::setSampleRate(int rate) {
     globalData().setSampleRate(rate);
     if (programs)
         for (int p = 0; p < kParts; ++p)
-            for (int e : {kVoiceChorusDelay, kVoiceDelay1, kVoiceDelay2}) setVoiceValue(p, e, getVoiceValue(p, e), true);
+            for (int e : {kVoiceChorusDelay, kVoiceDelay1, kVoiceDelay2})
+                setVoiceValue(p, e, getVoiceValue(p, e), true);
     if (engine) {
         engine->requestReverbRebuild();
         engine->setSampleRate(rate);

@@ -70,19 +70,27 @@ const char* CPIBase::voiceText(int p, int e) {
     const int rate = globalData().sampleRate;
     const int size = int(sizeof text);
 
+    // The forms entries share, then the entries' own.
+    switch (voiceEntryRow(e).display) {
+    case VoiceDisplay::kPercent: std::snprintf(text, sizeof text, "%6.2f", double(q / 1.27f)); return text;
+    case VoiceDisplay::kSigned:
+        std::snprintf(text, sizeof text, "%+2.0f", std::floor(double((n - 0.5f) * 127)));
+        return text;
+    case VoiceDisplay::kSemitones: std::snprintf(text, sizeof text, "%+3d", r - 48); return text;
+    case VoiceDisplay::kTargetValue: std::snprintf(text, sizeof text, "%3.2f", double(tv)); return text;
+    default: break;
+    }
     switch (e) {
     case kVoiceBright: std::snprintf(text, sizeof text, "%0.1f dB/Oct", double((1 - q / 127) * 30)); break;
-    case kVoiceEnsemble: case kVoiceHumanize: case kVoiceGender: case kVoiceBreath: case kVoiceMetallic: case kVoiceNoiseMod: case kVoiceDepth: case kVoiceSecondLevel: case kVoiceTimeCutoff: case kVoiceTimeHipass: case kVoiceTimeSoftness: case kVoiceTimeGlottalF: case kVoiceTimeGlottalQ:
-        std::snprintf(text, sizeof text, "%6.2f", double(q / 1.27f));
+    case kVoiceVibratoRate:
+        std::snprintf(text, sizeof text, "%5.2f", double(std::pow(2.0f, 16 * n) * float(rate) / 262144 / 64));
         break;
-    case kVoiceVibratoRate: std::snprintf(text, sizeof text, "%5.2f", double(std::pow(2.0f, 16 * n) * float(rate) / 262144 / 64)); break;
     case kVoiceVibratoDepth: {
         float x = tv / 0.00520833f;
         int whole = int(x);
         std::snprintf(text, sizeof text, "%02d:%03d", whole, int((x - float(whole)) * 1000));
         break;
     }
-    case kVoiceBalance: case kVoicePan: std::snprintf(text, sizeof text, "%+2.0f", std::floor(double((n - 0.5f) * 127))); break;
     case kVoiceVolume:
         if (r == 0)
             std::snprintf(text, sizeof text, "-100 dB");
@@ -90,11 +98,12 @@ const char* CPIBase::voiceText(int p, int e) {
             std::snprintf(text, sizeof text, "%+3d dB", (r * 80) / 127 - 60);
         break;
     case kVoiceVelocity: std::snprintf(text, sizeof text, "%0.1f dB", double(n * 60)); break;
-    case kVoiceBrightness: std::snprintf(text, sizeof text, "%+2.0f %%", std::floor(double((n - 0.5f) * 200))); break;
+    case kVoiceBrightness:
+        std::snprintf(text, sizeof text, "%+2.0f %%", std::floor(double((n - 0.5f) * 200)));
+        break;
     // The time the voice glides: the same seconds the engine receives.
     case kVoiceGlide: timeText(r > 0 ? std::pow(10.0f, q / 25) / 1000 : kTiny, text, size); break;
     case kVoiceBend: std::snprintf(text, sizeof text, "+/-%d", r); break;
-    case kVoiceSemitone: case kVoiceDetune: case kVoiceSecondSemitone: std::snprintf(text, sizeof text, "%+3d", r - 48); break;
     case kVoiceFine: {
         float d = (q - 50) * (q - 50) / 50;
         if (q < 50) d = -d;
@@ -122,7 +131,6 @@ const char* CPIBase::voiceText(int p, int e) {
         break;
     }
     case kVoiceChorusDepth: std::snprintf(text, sizeof text, "%5.3f", double(n)); break;
-    case kVoiceChorusFeedback: case kVoiceChorusLevel: case kVoiceDelayFeedback: case kVoiceDelayLevel: std::snprintf(text, sizeof text, "%3.2f", double(tv)); break;
     case kVoiceDelay1: case kVoiceDelay2:
         if (programs->valuesOfPart(p)[kVoiceDelaySync] == 0) {
             float g = q * 0.99f / 127;
@@ -138,8 +146,12 @@ const char* CPIBase::voiceText(int p, int e) {
             std::snprintf(text, sizeof text, "%4.1f k", double(cv / 1000));
         break;
     case kVoiceDistortionTone: std::snprintf(text, sizeof text, "%5.3f", double(tv)); break;
-    case kVoiceDistortionLevel: std::snprintf(text, sizeof text, "%+3.0f dB", double((r * 20) / 127 - 20)); break;
-    case kVoiceDistortionDrive: std::snprintf(text, sizeof text, "%+3.0f dB", double((r * 60) / 127 - 12)); break;
+    case kVoiceDistortionLevel:
+        std::snprintf(text, sizeof text, "%+3.0f dB", double((r * 20) / 127 - 20));
+        break;
+    case kVoiceDistortionDrive:
+        std::snprintf(text, sizeof text, "%+3.0f dB", double((r * 60) / 127 - 12));
+        break;
     case kVoiceReson: std::snprintf(text, sizeof text, "%5.1f %%", double(cv * 100)); break;
     case kVoiceReverbSend:
         if (r == 0)
@@ -147,15 +159,23 @@ const char* CPIBase::voiceText(int p, int e) {
         else
             std::snprintf(text, sizeof text, "%-3.0f dB", double(float(r) * 40 / 127 - 40));
         break;
-    case kVoiceEqLow: case kVoiceEqHigh: case kVoiceEqMid: std::snprintf(text, sizeof text, "%+0.1f dB", double(((q - 64) / 64 + kTiny) * 40)); break;
+    case kVoiceEqLow: case kVoiceEqHigh: case kVoiceEqMid:
+        std::snprintf(text, sizeof text, "%+0.1f dB", double(((q - 64) / 64 + kTiny) * 40));
+        break;
     case kVoiceEqLowFrequency: std::snprintf(text, sizeof text, "%0.1f Hz", double(n * 450 + 50)); break;
-    case kVoiceEqHighFrequency: std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 12000 + 4000) / 1000)); break;
+    case kVoiceEqHighFrequency:
+        std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 12000 + 4000) / 1000));
+        break;
     case kVoiceLevel: std::snprintf(text, sizeof text, "%+3d dB", int(q - 40)); break;
     case kVoicePhonemeSet: std::snprintf(text, sizeof text, "Phoneme set"); break;
-    case kVoiceEqMidFrequency: std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 7800 + 200) / 1000)); break;
+    case kVoiceEqMidFrequency:
+        std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 7800 + 200) / 1000));
+        break;
     case kVoiceEqMidQ: std::snprintf(text, sizeof text, "%0.1f kHz", double((n * 4900 + 100) / 1000)); break;
     case kVoiceGlottal: std::snprintf(text, sizeof text, "%3.2f", double(q / 127)); break;
-    case kVoiceGlottalF: case kVoiceGlottalB: std::snprintf(text, sizeof text, "%4.0f Hz", double(n * 1950 + 50)); break;
+    case kVoiceGlottalF: case kVoiceGlottalB:
+        std::snprintf(text, sizeof text, "%4.0f Hz", double(n * 1950 + 50));
+        break;
     default:
         if (e >= kVoiceFormantRel && e < kVoiceFormantRel + kVoiceRelEntries) {
             std::snprintf(text, sizeof text, "%3.2f x", double(std::pow(2.0f, (q - 64) / 64)));
@@ -212,7 +232,9 @@ const char* CPIBase::masterText(int e) {
     case kMasterLevel: levelText(q, r, text, int(sizeof text)); break;
     case kMasterPan: std::snprintf(text, sizeof text, "%+3d", r - 64); break;
     case kMasterReverb: std::snprintf(text, sizeof text, "   %5.3f", double(n)); break;
-    case kMasterPredelay: std::snprintf(text, sizeof text, " %4.3f s", double((q / 127 * 4410 + 1) / float(rate))); break;
+    case kMasterPredelay:
+        std::snprintf(text, sizeof text, " %4.3f s", double((q / 127 * 4410 + 1) / float(rate)));
+        break;
     case kMasterTime:
         if (r == 127) {
             std::snprintf(text, sizeof text, "endless");
@@ -222,7 +244,9 @@ const char* CPIBase::masterText(int e) {
         }
         break;
     case kMasterSize: std::snprintf(text, sizeof text, " %4.1f m", double(n * 99 + 1)); break;
-    case kMasterStructure: case kMasterFusion: case kMasterDamping: std::snprintf(text, sizeof text, " %3.2f", double(n)); break;
+    case kMasterStructure: case kMasterFusion: case kMasterDamping:
+        std::snprintf(text, sizeof text, " %3.2f", double(n));
+        break;
     default:
         if (const char* item = valueListText(masterDescriptors()[e].valueList, r))
             std::snprintf(text, sizeof text, "%s", item);

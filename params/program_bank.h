@@ -21,9 +21,9 @@ public:
     // The program whose values the part uses (program 0 while unassigned).
     int effectiveProgram(int part) const;
     float* valuesOfPart(int part) { return programs[effectiveProgram(part)]; }
-    // A mixer strip's raw value. The reverb send (0) and the voice count
-    // (10) are the entries 64 and 63 of the program the part plays, and the
-    // program number (15) is the part's program: derived, never kept twice.
+    // A mixer strip's raw value. The reverb send and the voice count are the
+    // program's kVoiceReverbSend and kVoiceVoices, and kMixerProgram is the
+    // part's program: derived, never kept twice.
     float mixerValue(int part, int entry) const;
     void setName(int program, const char* name);
     void rebuildListText(int program);
@@ -36,7 +36,7 @@ public:
     int selectedPart = 0;
     char names[kPrograms][kNameLen];
     float programs[kPrograms][kVoiceEntries];
-    float mixer[kParts][kMixerEntries];  // entries 0, 10 and 15 unused: see mixerValue
+    float mixer[kParts][kMixerEntries];  // reverb, voices and program unused: see mixerValue
     float master[kMasterEntries];
     char listTexts[kPrograms][kNameLen];
     char bankName[128] = "Default";

@@ -93,9 +93,10 @@ const std::vector<uint8_t>& CVSTProgram::buildBankChunk() {
 
 void CVSTProgram::readProgram(const uint8_t* data, float* values, char* name) {
     copyName(name, data);
+    const uint8_t* bytes = data + kNameLen + 4 * kFloatEntries;
     for (int e = 0; e < kFloatEntries; ++e) values[e] = CPIBase::keptVoiceValue(e, readFloatLE(data + kNameLen + 4 * e));
     for (int e = kFloatEntries; e < kVoiceEntries; ++e)
-        values[e] = CPIBase::keptVoiceValue(e, float(data[kNameLen + 4 * kFloatEntries + (e - kFloatEntries)]) / 127);
+        values[e] = CPIBase::keptVoiceValue(e, float(bytes[e - kFloatEntries]) / 127);
 }
 
 void CVSTProgram::repairBands(float* values) {

@@ -333,7 +333,7 @@ bool CVSTSynth::hasMidiProgramsChanged(Int32 channel) {
 
 // ---- parameters ----
 
-// The host's parameters are voice entries 0..85; NaN is no value and is
+// The host's parameters are the first kHostParameters voice entries; NaN is no value and is
 // refused, anything else is taken as the nearest value of 0..1.
 void CVSTSynth::setParameter(Int32 index, float value) {
     if (!isHostParameter(index) || std::isnan(value)) return;

@@ -147,7 +147,7 @@ TEST(TimeModel, AnEngineSoundsAtItsOwnRateWhateverAnotherInstanceIsSet) {
         auto sing = [&] {
             std::srand(1);
             TimeModel m(48000);
-            m.e->part[0].current[78] = m.e->part[0].target[78] = model;
+            m.e->part[0].current[kVoiceVoiceModel] = m.e->part[0].target[kVoiceVoiceModel] = model;
             return m.render(40);
         };
         const std::vector<float> alone = sing();

@@ -173,7 +173,7 @@ TEST(VoiceEntryTable, SmoothingAndNeutralVoiceAreTheEnginesOwn) {
     for (int e = 0; e < kVoiceEntries; ++e) {
         bool smoothed = (e >= 1 && e <= 24 && e != 15) || (e >= 42 && e <= 45) || e == 49 || e == 50 ||
                         (e >= 55 && e <= 57) || (e >= 65 && e <= 68) || (e >= 75 && e <= 77);
-        EXPECT_EQ(voiceEntryRule(e).smoothed, smoothed) << e;
+        EXPECT_EQ(voiceEntryRow(e).smoothed, smoothed) << e;
     }
 
     // The neutral voice, value by value.

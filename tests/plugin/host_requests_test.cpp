@@ -77,13 +77,13 @@ bool validUtf8(const std::string& s) {
 TEST(HostParameters, OnlyTheReportedIndicesAreTaken) {
     Plugin p;
     ASSERT_EQ(p.e->numParams, 86);
-    const float before = p.programs().programs[0][100];
+    const float before = p.programs().programs[0][kVoiceFormantRel];
     for (Int32 index : {-1, 86, 100, 511, 512, INT_MIN, INT_MAX}) {
         p.e->setParameter(p.e, index, 0.0f);
         EXPECT_EQ(p.e->getParameter(p.e, index), 0.0f) << index;
         EXPECT_EQ(p.dispatch(effCanBeAutomated, index), 0) << index;
     }
-    EXPECT_EQ(p.programs().programs[0][100], before) << "entry 100 is no host parameter";
+    EXPECT_EQ(p.programs().programs[0][kVoiceFormantRel], before) << "the first relative formant is no host parameter";
     for (Int32 index : {0, 12, 85}) EXPECT_EQ(p.dispatch(effCanBeAutomated, index), 1) << index;
 
     // NaN is refused; anything else is the nearest value of 0..1.
@@ -92,7 +92,7 @@ TEST(HostParameters, OnlyTheReportedIndicesAreTaken) {
     } cases[] = {{0.5f, 63.5f}, {NAN, 63.5f}, {2.0f, 127}, {INFINITY, 127}, {-1.0f, 0}, {-INFINITY, 0}, {1e-40f, 1e-40f * 127}};
     for (const Case& c : cases) {
         p.e->setParameter(p.e, kVoiceVolume, c.value);
-        EXPECT_FLOAT_EQ(p.programs().programs[0][12], c.raw) << c.value;
+        EXPECT_FLOAT_EQ(p.programs().programs[0][kVoiceVolume], c.raw) << c.value;
         EXPECT_GE(p.e->getParameter(p.e, kVoiceVolume), 0.0f);
         EXPECT_LE(p.e->getParameter(p.e, kVoiceVolume), 1.0f);
     }
@@ -177,7 +177,7 @@ TEST(HostChunks, FieldsOutOfRangeAreKeptAsTheNearestValue) {
     EXPECT_EQ(p.programs().mixer[6][kMixerPan], 0.0f);
     EXPECT_EQ(p.programs().master[kMasterLevel], 127.0f);
     EXPECT_EQ(p.programs().master[kMasterTime], 55.0f);
-    EXPECT_EQ(p.programs().master[13], 0.0f);
+    EXPECT_EQ(p.programs().master[13], 0.0f);  // an entry without a name
     Bytes a = p.chunk(false);
     ASSERT_TRUE(p.give(a, false));
     EXPECT_EQ(p.chunk(false), a);

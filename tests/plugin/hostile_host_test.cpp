@@ -136,8 +136,9 @@ TEST(HostileHost, HostTemposAreHeldToWhatTheEffectsFollow) {
         Player p(44100, bank);
         hostTime.tempo = 100;
         // A tempo-synced delay and chorus on the first part.
-        for (int e : {kVoiceDelaySync, kVoiceChorusSync, kVoiceDelayOn, kVoiceChorusOn}) p.synth->setParameter(e, 1.0f / 127);
-        p.synth->setParameter(kVoiceDelayLevel, kVoiceBright);
+        for (int e : {kVoiceDelaySync, kVoiceChorusSync, kVoiceDelayOn, kVoiceChorusOn})
+            p.synth->setParameter(e, 1.0f / 127);
+        p.synth->setParameter(kVoiceDelayLevel, 1);
         p.play(4, "at 100 BPM");
         hostTime.tempo = c.tempo;
         const std::string what = "host tempo " + std::to_string(c.tempo);

@@ -67,7 +67,7 @@ bool sing(const SetCase& c, Sung& out, std::string& error) {
     // Master level 40: the voice stays some 20 dB under the output stage's
     // soft saturator, whose distortion would fill the spectrum between the
     // formants at the start-up levels.
-    synth->getParameters().setMasterValue(2, 40.0f / 127);
+    synth->getParameters().setMasterValue(kMasterLevel, 40.0f / 127);
     CSequencer& seq = *synth->getSequencer();
     seq.setOptions(true, false, false);
     seq.loopEnabled = false;

@@ -212,13 +212,13 @@ TEST(VstSynth, ParametersRoundTripThroughTheSelectedProgram) {
     AEffect* e = s->getAeffect();
     e->setParameter(e, kVoiceVolume, 0.25f);
     EXPECT_NEAR(e->getParameter(e, kVoiceVolume), 0.25f, 1e-6);
-    EXPECT_NEAR(s->getPrograms().programs[0][12], 31.75f, 1e-4);
+    EXPECT_NEAR(s->getPrograms().programs[0][kVoiceVolume], 31.75f, 1e-4);
     e->setParameter(e, kVoiceVoices, 1.0f);  // Voices: 127 is beyond its list, which ends at 16
-    EXPECT_EQ(s->getPrograms().programs[0][63], 16.0f);
+    EXPECT_EQ(s->getPrograms().programs[0][kVoiceVoices], 16.0f);
     EXPECT_EQ(e->getParameter(e, -1), 0.0f);
     EXPECT_EQ(e->getParameter(e, 100000), 0.0f);
     e->setParameter(e, kVoiceBreath, NAN);
-    EXPECT_EQ(s->getPrograms().programs[0][5], 0.0f);
+    EXPECT_EQ(s->getPrograms().programs[0][kVoiceBreath], 0.0f);
 }
 
 TEST(VstSynth, AnyHostBlockSizeFillsTheWholeOutput) {
