@@ -19,6 +19,7 @@ cd "$root"
 
 dirs=()
 for d in $LAYERS; do [ -d "$d" ] && dirs+=("$d"); done
+if [ ${#dirs[@]} -eq 0 ]; then echo "layer check: no source folders in $(pwd)" >&2; exit 1; fi
 mapfile -d '' files < <(find "${dirs[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 | sort -z)
 
 awk -v layers="$LAYERS" -v verbose="$verbose" '
