@@ -423,10 +423,11 @@ struct WholeEngine {
     void sing(int slot, int part, int key) {
         ASSERT_EQ(e->slot[slot].part, part);
         ASSERT_TRUE(e->noteStart(slot, key, 100, float(key - 69) / 192));
-        e->setFormantTarget(slot, vowel());
+        // Targets are addressed by part: they go to the slot of its latest note.
+        e->setFormantTarget(part, vowel());
         const float levels[48] = {};
-        e->setSpectralTarget(slot, levels, 0);
-        e->setSourceEnvelope(slot, kSourceVoicing, 1.0f, 0.01f);
+        e->setSpectralTarget(part, levels, 0);
+        e->setSourceEnvelope(part, kSourceVoicing, 1.0f, 0.01f);
     }
     // Renders blocks; fails on a sample that is not finite or past the
     // output stage's range. Returns the peak of the last `tail` blocks.
@@ -502,7 +503,8 @@ float absurdAndBack(float v, bool levelOnly, bool absurd) {
         e.setTempo(v);
         CXFormantTarget t;
         for (int k = 0; k < 10; ++k) t.frequency[k] = t.level[k] = t.bandwidth[k] = t.time[k] = v;
-        for (int s : {0, 1, 2, 3}) e.setFormantTarget(s, t);
+        // Every slot, not only each part's latest note.
+        for (int s : {0, 1, 2, 3}) e.slot[s].setFormantTarget(t, v, globalData().blockMilliseconds);
     }
     w.render(60, what);
 
