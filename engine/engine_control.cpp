@@ -145,7 +145,7 @@ void CEngine::controlStep() {
         }
     }
     for (int p = 0; p < kEngineParts; ++p)
-        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]], globalGain);
+        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]]);
     for (int s = 0; s < voiceCount; ++s)
         if (rendered[s]) advanceModulators(s);
     for (int p = 0; p < kEngineParts; ++p)
