@@ -158,12 +158,17 @@ void CXSynthEngine::render(CXPart& pt, const CXVoiceSlot& v, float globalGain) {
     const float breath = pt.breathAmount * kChainGain * 32;
     const float pan = numeric::clampOr(c[13], 0.0f, 1.0f, 0.5f);
     const bool useBank = choir >= 2;
+    // The choir is the weighted mean of its voices: summed, 16 voices in
+    // tune (Ensemble 0) sang 26 dB over one, into the limiter.
+    float gains = 0;
+    for (int k = 0; useBank && k < bank.active; ++k) gains += bank.gain[k];
+    const float bankScale = gains > 0 ? 1 / gains : 1.0f;
     float noiseLevel = v.noiseLevel;  // the noise mixer ramps the slot's own copy afterwards
     const int first = std::clamp(v.noiseRead, 0, kNoiseBlock - kEngineBlock);
     bool ranAway = false;
     const float outGain = gg * 0.025f;
     for (int i = 0; i < kEngineBlock; ++i) {
-        const float src = useBank ? bank.next() : osc.next();
+        const float src = useBank ? bank.next() * bankScale : osc.next();
         const float mod = (1 - noiseMod) + noiseMod * (src > 0 ? src * src : 0.0f);
         float x = formant[9].process(formant[8].process(src));
         x += mod * v.noiseB[first + i] * noiseLevel * breath;
