@@ -141,7 +141,7 @@ void CEngine::controlStep() {
         }
     }
     for (int p = 0; p < kEngineParts; ++p)
-        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]], globalGain, outputRate);
+        if (timeSlot[p] >= 0) synth[p].setup(part[p], slot[timeSlot[p]], outputRate);
     for (int s = 0; s < voiceCount; ++s)
         if (rendered[s]) advanceModulators(s);
     for (int p = 0; p < kEngineParts; ++p)

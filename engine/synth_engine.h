@@ -22,10 +22,10 @@ public:
     void setTables(const CTLParameter* curves, const CTLWaves* waves);
 
     // Per block, after the voice step of slot v of part pt: oscillator,
-    // filter and formant targets (formant gains scaled by the master gain)
-    // at the engine's output rate.
-    void setup(const CXPart& pt, const CXVoiceSlot& v, float globalGain, int sampleRate);
-    // One block of frames into the part buffer (overwritten).
+    // filter and formant targets at the engine's output rate.
+    void setup(const CXPart& pt, const CXVoiceSlot& v, int sampleRate);
+    // One block of frames into the part buffer (overwritten), scaled by the
+    // master gain.
     void render(CXPart& pt, const CXVoiceSlot& v, float globalGain);
     // Oscillator phases and filter memories.
     void clear();

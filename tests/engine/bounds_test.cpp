@@ -504,7 +504,8 @@ float absurdAndBack(float v, bool levelOnly, bool absurd) {
         e.setTempo(v);
         CXFormantTarget t;
         for (int k = 0; k < 10; ++k) t.frequency[k] = t.level[k] = t.bandwidth[k] = t.time[k] = v;
-        for (int s : {0, 1, 2, 3}) e.slot[s].setFormantTarget(t, e.part[e.slot[s].part].gender, e.blockMilliseconds());
+        // Every slot, not only each part's latest note.
+        for (int s : {0, 1, 2, 3}) e.slot[s].setFormantTarget(t, v, e.blockMilliseconds());
     }
     w.render(60, what);
 

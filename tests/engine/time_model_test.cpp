@@ -115,6 +115,9 @@ struct TimeModel {
         c[kVoiceTimeGlottalF] = 0.1f, c[kVoiceTimeGlottalQ] = 0.1f;  // glottal resonance
         c[kVoiceGlottal] = 0;
         std::copy(c, c + 512, e->part[0].target);
+        // This bright, narrow vowel at the neutral master would overload the
+        // output stage and bury its harmonics under the limiter's.
+        e->part[0].level = e->part[0].levelTarget = 0.1f;
         EXPECT_TRUE(e->noteStart(0, 45, 100, kA2));
         e->setFormantTarget(0, vowelAA());
         const float silent[48] = {};

@@ -283,6 +283,43 @@ TEST(Render, LegatoLeapsSingEveryNoteInTune) {
     }
 }
 
+// The Time model sings every note of a song in tune and about as loud as the
+// Spectral model, beside the consonants and breath both models take from the
+// same noise mixer. Muffled by its cutoff filter and falling with the pitch,
+// its vowels sang up to 30 dB under those consonants, and a song's low notes
+// 18 dB under its high ones: most were heard as unpitched breath.
+TEST(Render, TimeModelSingsEveryNoteInTuneAtTheSpectralModelsLevel) {
+    if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
+    std::string midi = makeMidi("twinkle.abc");
+    ASSERT_FALSE(midi.empty());
+    SongNotes song = importOf(midi);
+    ASSERT_EQ(song.notes.size(), 14u);
+    double meanDb[2] = {};
+    for (int model : {0, 1}) {
+        SCOPED_TRACE(model ? "Time model" : "Spectral model");
+        std::string wav = workDir() + "/twinkle.wav";
+        CliRun run = render("'" + midi + "' --param 1:78=" + std::to_string(model) + " --rate 22050 -o '" + wav + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        Wave w = readWave(slurp(wav));
+        const float first = song.notes.front().first;
+        std::vector<double> level;
+        for (size_t k = 0; k < song.notes.size(); ++k) {
+            size_t a = frameOf(song.notes[k].first - first, song.tempo),
+                   b = frameOf(song.notes[k].second - first, song.tempo);
+            double hz = pitch::median(w.left, kRate, a + (b - a) * 3 / 10, a + (b - a) * 8 / 10, 1024);
+            double want = pitch::keyHz(song.keys[k]);
+            EXPECT_LT(std::fabs(pitch::cents(hz, want)), 30.0)
+                << "note " << k << " (key " << song.keys[k] << ", " << want << " Hz) sang " << hz << " Hz";
+            level.push_back(levelDb(w, a, b));
+            meanDb[model] += level.back() / double(song.notes.size());
+        }
+        const double loudest = *std::max_element(level.begin(), level.end());
+        for (size_t k = 0; k < level.size(); ++k)
+            EXPECT_GT(level[k], loudest - 15) << "note " << k << " is " << loudest - level[k] << " dB under the loudest";
+    }
+    EXPECT_NEAR(meanDb[1], meanDb[0], 6.0);
+}
+
 TEST(Render, StdoutProjectRoundTripAndPartsFromSeveralFiles) {
     if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
     std::string twinkle = makeMidi("twinkle.abc"), melisma = makeMidi("melisma.abc");
