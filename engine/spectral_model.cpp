@@ -145,7 +145,7 @@ void CXSpectralModel::voiceStep(CXPart& pt, CXVoiceSlot& v, bool spectral, float
     float open = clamp01(pt.lane[kLaneOpen] * 0.5f + c[kVoiceOpen]);
     float f0 = t.partialFrequency(p0) * fs * 0.5f;
     for (int k = 0; k < kFormants; ++k) {
-        float f = v.formantFrequency[k].current * (k < 8 ? c[100 + k] : 1.0f);
+        float f = v.formantFrequency[k].current * (k < 8 ? c[kVoiceFormantRel + k] : 1.0f);
         float w = v.formantBandwidth[k].current;
         float level = v.formantLevel[k].current;
         if (k < 4) f = scale * open * kNeutral[k] + (1 - open) * f;

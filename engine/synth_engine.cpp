@@ -109,7 +109,7 @@ void CXSynthEngine::setup(const CXPart& pt, const CXVoiceSlot& v, int sampleRate
     const float a = std::min(open, 1.0f);
     const float* glottalCurve = pt.bandLevel + 48;
     for (int k = 0; k < kFormants; ++k) {
-        float f = v.formantFrequency[k].current * (k < 8 ? c[100 + k] : 1.0f);
+        float f = v.formantFrequency[k].current * (k < 8 ? c[kVoiceFormantRel + k] : 1.0f);
         float w = v.formantBandwidth[k].current;
         if (k < 4) f = f * (1 - a) + scale * a * kNeutral[k];
         float gain = 1, peak = 1;
