@@ -242,6 +242,22 @@ TEST(Render, RealMidiFilesSingForTheLengthOfTheSong) {
     }
 }
 
+// The frames of note k, counted from the song's first note.
+std::pair<size_t, size_t> noteFrames(const SongNotes& song, size_t k) {
+    const float first = song.notes.front().first;
+    return {frameOf(song.notes[k].first - first, song.tempo), frameOf(song.notes[k].second - first, song.tempo)};
+}
+
+// Note k sings its key over the middle of its length (30..80 %), within 30
+// cents, as the rendered file sounds by autocorrelation.
+void expectInTune(const Wave& w, const SongNotes& song, size_t k) {
+    const auto [a, b] = noteFrames(song, k);
+    double hz = pitch::median(w.left, kRate, a + (b - a) * 3 / 10, a + (b - a) * 8 / 10, 1024);
+    double want = pitch::keyHz(song.keys[k]);
+    EXPECT_LT(std::fabs(pitch::cents(hz, want)), 30.0)
+        << "note " << k << " (key " << song.keys[k] << ", " << want << " Hz) sang " << hz << " Hz";
+}
+
 // A legato melody with leaps of a fifth and more, up and down, each note
 // touching the next: every note sings its own pitch over the middle of its
 // length (30..80 %), as the rendered file sounds by autocorrelation. A glide
@@ -271,15 +287,7 @@ TEST(Render, LegatoLeapsSingEveryNoteInTune) {
         CliRun run = render("'" + midi + "'" + voices + " --rate 22050 -o '" + wav + "'");
         ASSERT_EQ(run.status, 0) << run.err;
         Wave w = readWave(slurp(wav));
-        const float first = song.notes.front().first;
-        for (size_t k = 0; k < song.notes.size(); ++k) {
-            size_t a = frameOf(song.notes[k].first - first, song.tempo),
-                   b = frameOf(song.notes[k].second - first, song.tempo);
-            double hz = pitch::median(w.left, kRate, a + (b - a) * 3 / 10, a + (b - a) * 8 / 10, 1024);
-            double want = pitch::keyHz(song.keys[k]);
-            EXPECT_LT(std::fabs(pitch::cents(hz, want)), 30.0)
-                << "note " << k << " (key " << song.keys[k] << ", " << want << " Hz) sang " << hz << " Hz";
-        }
+        for (size_t k = 0; k < song.notes.size(); ++k) expectInTune(w, song, k);
     }
 }
 
@@ -301,15 +309,10 @@ TEST(Render, TimeModelSingsEveryNoteInTuneAtTheSpectralModelsLevel) {
         CliRun run = render("'" + midi + "' --param 1:78=" + std::to_string(model) + " --rate 22050 -o '" + wav + "'");
         ASSERT_EQ(run.status, 0) << run.err;
         Wave w = readWave(slurp(wav));
-        const float first = song.notes.front().first;
         std::vector<double> level;
         for (size_t k = 0; k < song.notes.size(); ++k) {
-            size_t a = frameOf(song.notes[k].first - first, song.tempo),
-                   b = frameOf(song.notes[k].second - first, song.tempo);
-            double hz = pitch::median(w.left, kRate, a + (b - a) * 3 / 10, a + (b - a) * 8 / 10, 1024);
-            double want = pitch::keyHz(song.keys[k]);
-            EXPECT_LT(std::fabs(pitch::cents(hz, want)), 30.0)
-                << "note " << k << " (key " << song.keys[k] << ", " << want << " Hz) sang " << hz << " Hz";
+            expectInTune(w, song, k);
+            const auto [a, b] = noteFrames(song, k);
             level.push_back(levelDb(w, a, b));
             meanDb[model] += level.back() / double(song.notes.size());
         }
