@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "files/global_data.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -17,13 +17,6 @@ std::string tempFile(const char* name) {
 void writeFile(const std::string& path, const std::string& text) {
     std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -58,7 +51,7 @@ TEST(GlobalData, ValuesRoundTripAndFlagsAreWrittenAsZeroOrOne) {
     EXPECT_EQ(g.colourEffect, 1);
 
     ASSERT_TRUE(g.write(path));
-    std::string text = readFile(path);
+    std::string text = testfile::text(path);
     EXPECT_NE(text.find("KnobAnimation=1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("ParameterLabel=1\n"), std::string::npos) << text;
     CGlobalData again;
