@@ -172,6 +172,14 @@ def source_rise(f1, f):
     return 10 ** (SOURCE_DB_PER_OCTAVE * math.log2(f / f1) / 20)
 
 
+def upper_tilt(f):
+    """The formants from 6 kHz keep the heights they sang at over the flat
+    source, where a note at its default loudness sang them 18 dB under the
+    band from 400 Hz to 4 kHz (and 4-6 kHz 5 dB under, which the women's F5
+    keeps: without it Praat read the alto's EH with F2 at 1669 Hz for 2330)."""
+    return 1.0 if f < 6000 else 10 ** (-18 / 20)
+
+
 class Target:
     """One vowel target: F1..F4 and where they come from, bandwidth row,
     level row."""
@@ -323,7 +331,7 @@ def vowel_slot(v, target, sung_vowel, arpa):
     # The published levels are peak heights over a source that falls
     # SOURCE_DB_PER_OCTAVE: each formant above F1 is raised by that fall from
     # F1 to it, so that its peak sings at the published height.
-    levels = [levels[k] * source_rise(F[0], F[k]) for k in range(8)]
+    levels = [levels[k] * source_rise(F[0], F[k]) * upper_tilt(F[k]) for k in range(8)]
     # Levels stay within 0..1: where an open vowel's F2 now tops F1, the
     # whole vowel steps down (at most 2 dB).
     top = max(levels)
@@ -466,8 +474,11 @@ def aspiration_bands():
 # Sung at a new program's Balance, the frication noise comes about 9 dB under
 # its level against the vowel: s 14, f 19 dB under the vowel at 110 and 220 Hz
 # (scripts/measure/consonants.sh). 4 dB more (the most s and sh allow, at most
-# 0 dB) puts s, sh, f, th near Jongman's levels (10, 9, 17, 18 dB under).
-FRICATION_GAIN_DB = 4
+# 0 dB) put s, sh, f, th near Jongman's levels (10, 9, 17, 18 dB under) over a
+# flat source. Over the new programs' falling source the vowels stand 2 dB
+# (110 Hz) to 6 dB (220 Hz) lower against the noise: 2 dB more keeps s at 9
+# and 12 dB under the vowel (20 ms RMS of "see" against the held vowel).
+FRICATION_GAIN_DB = 2
 
 # Lisker & Abramson (1964), English word-initial stops: voice onset time, ms.
 VOT = {"P": 58, "T": 70, "K": 80, "B": 1, "D": 5, "G": 21}
