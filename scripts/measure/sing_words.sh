@@ -11,6 +11,7 @@
 # OUTDIR/SET-WORD.wav (spaces as _).
 set -euo pipefail
 build=$1 out=$2 lang=$3 set=$4 note=$5
+here=$(cd "$(dirname "$0")" && pwd)
 shift 5
 # The start-up voices, not the default song's mix (its pans and reverb): the
 # build's test installation has the plug-in and data without Default.qlp.
@@ -27,6 +28,6 @@ for word in "$@"; do
     "$build/lyrena" render "$out/$set-$name.mid" -o "$out/$set-$name.stereo.wav" --lang "$lang" --set "$set" \
         > /dev/null
     # The part sits in the middle: the left channel is the voice.
-    sox "$out/$set-$name.stereo.wav" "$out/$set-$name.wav" remix 1
+    praat --run "$here/left_channel.praat" "$(cd "$out" && pwd)/$set-$name.stereo.wav" "$(cd "$out" && pwd)/$set-$name.wav"
     rm -f "$out/$set-$name.stereo.wav"
 done
