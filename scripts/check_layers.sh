@@ -10,7 +10,7 @@
 # runs upward or leaves the source folders; -v lists every include checked.
 set -euo pipefail
 
-LAYERS="platform support files engine voice params score plugin host gui editors"
+LAYERS="platform support files engine voice params score gui editors plugin host"
 
 verbose=0
 if [ "${1:-}" = "-v" ]; then verbose=1; shift; fi
