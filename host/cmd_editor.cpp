@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,7 +36,8 @@ const char kUsage[] =
     "  --page        the editor page to show (the plug-in offers no way to choose one yet: accepted, ignored)\n"
     "  --screenshot  writes the window to a PNG after --wait seconds (default 0.5) of idle, then ends\n"
     "  --seconds     ends after this many seconds (default: when the window is closed)\n"
-    "  --verbose     reports the time the editor took to open and to show its first picture\n";
+    "  --verbose     reports the time the editor took to open and to show its first picture, and the\n"
+    "                processor time of the user-interface thread (idle calls and window events)\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,6 +46,13 @@ constexpr int kBlock = 512;
 constexpr auto kIdlePeriod = std::chrono::milliseconds(20);
 
 std::atomic<bool> interrupted{false};
+
+// Processor time of the calling thread, in seconds.
+double threadCpuSeconds() {
+    rusage r{};
+    if (getrusage(RUSAGE_THREAD, &r) != 0) return 0;
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
+}
 
 int fail(const std::string& line) {
     std::fprintf(stderr, "lyrena editor: %s\n", line.c_str());
@@ -331,6 +340,9 @@ int cmdEditor(int argc, char** argv) {
     std::vector<unsigned char> rgb;
     Clock::time_point nextIdle = Clock::now();
     int status = 0;
+    // The idle cost is counted from the first picture on: opening is not idle.
+    double cpuFrom = threadCpuSeconds();
+    Clock::time_point idleFrom = Clock::now();
     for (;;) {
         const Clock::time_point now = Clock::now();
         if (now >= nextIdle) {
@@ -346,6 +358,8 @@ int cmdEditor(int argc, char** argv) {
                 firstSeen = true;
                 std::fprintf(stderr, "lyrena editor: effEditOpen took %.1f ms, first picture after %.1f ms\n",
                              ms(opened - opening), ms(Clock::now() - opening));
+                cpuFrom = threadCpuSeconds();
+                idleFrom = Clock::now();
             } else if (elapsed > 10) {
                 firstSeen = true;
                 std::fprintf(stderr, "lyrena editor: no picture within 10 s\n");
@@ -361,6 +375,12 @@ int cmdEditor(int argc, char** argv) {
         }
         if (seconds >= 0 && elapsed >= seconds) break;
         if (firstSeen) std::this_thread::sleep_until(std::min(nextIdle, Clock::now() + kIdlePeriod));
+    }
+    if (verbose) {
+        const double wall = std::chrono::duration<double>(Clock::now() - idleFrom).count();
+        const double cpu = threadCpuSeconds() - cpuFrom;
+        std::fprintf(stderr, "lyrena editor: user-interface thread used %.1f ms of processor time in %.1f s (%.2f %% of a core)\n",
+                     cpu * 1e3, wall, wall > 0 ? 100 * cpu / wall : 0.0);
     }
     host.dispatch(vst::effEditClose);
     std::signal(SIGINT, SIG_DFL);
