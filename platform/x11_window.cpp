@@ -85,12 +85,14 @@ namespace {
 // host's) still go to the handler that was installed before.
 class ErrorTrap {
 public:
-    explicit ErrorTrap(Display* d) : display(d), outer(active) {
+    // sync false: the trap only covers what is read from the connection
+    // meanwhile (the event loop), and ends without a round trip.
+    explicit ErrorTrap(Display* d, bool sync = true) : display(d), outer(active), syncAtEnd(sync) {
         active = this;
         previous = XSetErrorHandler(handler);
     }
     ~ErrorTrap() {
-        XSync(display, False);
+        if (syncAtEnd) XSync(display, False);
         XSetErrorHandler(previous);
         active = outer;
     }
@@ -113,6 +115,7 @@ private:
     static inline ErrorTrap* active = nullptr;
     Display* display;
     ErrorTrap* outer;
+    bool syncAtEnd;
     XErrorHandler previous = nullptr;
     int errors = 0;
 };
@@ -408,7 +411,8 @@ void CX11Window::pump() {
     if (pumping || !display) return;
     pumping = true;
     {
-        ErrorTrap trap(display);
+        // Whatever the handling of an event sends runs in a trap of its own.
+        ErrorTrap trap(display, false);
         while (!destroyed && XPending(display)) {
             XEvent e;
             XNextEvent(display, &e);
