@@ -294,17 +294,20 @@ void CUnifiedDC::frameRect(int left, int top, int right, int bottom) {
 void CUnifiedDC::rampLine(int x, int y, int height, bool ramp, float scale) {
     if (!ready() || height == 0) return;
     float step = scale >= 1 ? 0.5f / scale : kRampDefaultStep;
-    // Pixel i (counted from y away from the line's base) and its brightness.
+    // Pixel i counts from the base away: row y - 1 - i going up, y + i
+    // going down; only the rows inside the clip and the buffer are visited.
     long long count = height > 0 ? height : -(long long)height;
-    for (long long i = 0; i < count; ++i) {
-        long long py = height > 0 ? (long long)y - 1 - i : (long long)y + i;
-        if (py < clipTop || py > clipBottom || py < 0 || py >= h) continue;
+    long long rowMin = std::max(clipTop, 0), rowMax = std::min(clipBottom, h - 1);
+    long long first = height > 0 ? (long long)y - 1 - rowMax : rowMin - y;
+    long long last = height > 0 ? (long long)y - 1 - rowMin : rowMax - y;
+    first = std::max(first, 0LL);
+    last = std::min(last, count - 1);
+    for (long long i = first; i <= last; ++i) {
+        int py = int(height > 0 ? (long long)y - 1 - i : (long long)y + i);
         float factor = height > 0 ? kRampBaseUp + float(i + 1) * step : kRampBaseDown + float(i) * step;
         uint8_t color[3];
-        for (int c = 0; c < 3; ++c) color[c] = ramp ? uint8_t(std::min(255.0f, penBGR[c] * factor)) : penBGR[c];
-        blendColor(x, int(py), 1, color);
-        // Once past the buffer in the direction of travel nothing more lands.
-        if ((height > 0 && py <= 0) || (height < 0 && py >= h - 1)) break;
+        for (int c = 0; c < 3; ++c) color[c] = ramp ? uint8_t(std::min(255.0f, penBGR[c] * factor + 0.5f)) : penBGR[c];
+        blendColor(x, py, 1, color);
     }
 }
 
