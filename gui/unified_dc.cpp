@@ -487,12 +487,9 @@ void CUnifiedDC::drawGlyphs(int x, int y, const char* string, size_t count, int 
     int glyphHeight = typeface.glyphHeight();
     int spacing = typeface.letterSpacing();
     int position = 0;  // quarter pixels from x
+    int caretAt = -1;
     for (size_t i = 0; i <= count; ++i) {
-        if (caret >= 0 && size_t(caret) == i) {
-            float cx = float(x) + float(position) / 4;
-            moveTo(cx, float(y));
-            lineTo(cx, float(y + glyphHeight - 1));
-        }
+        if (caret >= 0 && size_t(caret) == i) caretAt = position;
         if (i == count) break;
         int code = typeface.glyphCode(static_cast<unsigned char>(string[i]));
         int advance = typeface.advance(code) + spacing;
@@ -502,6 +499,12 @@ void CUnifiedDC::drawGlyphs(int x, int y, const char* string, size_t count, int 
         int box = (advance + 2) >> 2;
         if (box > 0) blit(mode, gx, y, gx + box, y + glyphHeight, image, sx, sy);
         position += advance;
+    }
+    // The caret goes on top of the glyphs, whose boxes would dim it.
+    if (caretAt >= 0) {
+        float cx = float(x) + float(caretAt) / 4;
+        moveTo(cx, float(y));
+        lineTo(cx, float(y + glyphHeight - 1));
     }
 }
 
