@@ -17,6 +17,7 @@
 
 #include "files/cu_file.h"
 #include "fuzz/dispatcher_input.h"
+#include "gui/gl_bitmap.h"
 #include "platform/vst_abi.h"
 #include "score/sq_event.h"
 #include "score/sq_event_list.h"
@@ -291,6 +292,24 @@ Bytes readFile(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// Bitmap files of every depth the reader takes, written by the bitmap's own
+// writer, and one stored top-down.
+void bmpSeeds() {
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        CGLBitmap image;
+        image.create(5, 3, bits);
+        uint8_t* p = image.pixels();
+        for (int i = 0; i < image.stride() * image.height(); ++i) p[i] = uint8_t(i * 29 + bits);
+        add("bmp_fuzz", "depth" + std::to_string(bits) + ".bmp", image.toBmp());
+        if (bits == 24) {
+            Bytes flipped = image.toBmp();
+            const uint32_t height = uint32_t(-3);  // little-endian at byte 22
+            for (int i = 0; i < 4; ++i) flipped[22 + i] = uint8_t(height >> (8 * i));
+            add("bmp_fuzz", "top_down.bmp", flipped);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +343,7 @@ int main(int argc, char** argv) {
     damageSeeds("chunk_fuzz");
     damageSeeds("project_file_fuzz");
     dispatcherSeeds();
+    bmpSeeds();
 
     for (const auto& [fuzzer, files] : seeds) {
         fs::path dir = outDir / fuzzer;
