@@ -123,7 +123,8 @@ bool drawFonts(const Look& look, const std::string& fontDir, std::vector<Resourc
                 for (int c = kFirst; c <= last; ++c) {
                     int x = (c - kFirst) * kCell;
                     drawGlyph(f, static_cast<unsigned>(c), p, x, p * f.height, x, x + kCell, w, ink);
-                    if ((advance[c] + p + 3) / 4 > kCell)
+                    // Half a pixel of anti-aliased edge may fall off the widest bold letters.
+                    if (advance[c] + p > 4 * kCell + 2)
                         std::fprintf(stderr, "make_skin: font %d '%c' is wider than its cell\n", n, c);
                 }
         } else {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gui/skin_ids.h"
@@ -147,6 +149,138 @@ TEST(Skin, LyricFontIsOneRowOfLatin1WithRisingStarts) {
     };
     EXPECT_GT(ink(228), ink('a') * 1.1);
     EXPECT_EQ(darkest(img, m.start[' '], 0, m.start[' ' + 1], img.h), 255);
+}
+
+TEST(Skin, EveryBitmapIdDecodes) {
+    for (int id = 1; id <= skin::kBitmapCount; ++id) EXPECT_TRUE(bitmap(id).ok) << id;
+}
+
+// The shapes the drawing code relies on: background halves, film strips of
+// one frame per step, the editors' fixed sizes.
+TEST(Skin, ImagesHaveTheShapesTheControlsCutThemBy) {
+    struct Shape {
+        int id, w, h, bits;
+    };
+    std::vector<Shape> shapes = {
+        {skin::kKnobLarge, 128 * 42, 42, 8},  {skin::kKnobLargeMask, 128 * 42, 42, 8},
+        {skin::kKnobSmall, 128 * 32, 32, 8},  {skin::kKnobSmallMask, 128 * 32, 32, 8},
+        {skin::kKnobMini, 128 * 21, 21, 8},   {skin::kKnobMiniMask, 128 * 21, 21, 8},
+        {skin::kLevelMeter, 24 * 11, 49, 24}, {skin::kModWheel, 128 * 12, 50, 24},
+        {skin::kSliderTrack, 42, 144, 24},    {skin::kTransport, 2 * 225, 20, 24},
+        {skin::kScoreGround, 720, 507, 24},   {skin::kMenuArrow, 10, 10, 24},
+        {skin::kMenuTick, 10, 10, 24},        {skin::kToolbarOff, 11 * 21, 20, 24},
+        {skin::kToolbarOn, 11 * 21, 20, 24},  {skin::kPanelTop, 0, 0, 32},
+        {skin::kPanelSide, 0, 0, 32},         {skin::kPanelCorner, 0, 0, 32},
+    };
+    for (int b = 0; b < skin::kBackgrounds; ++b) {
+        shapes.push_back({skin::backgroundLeft(b), 450, 600, 24});
+        shapes.push_back({skin::backgroundRight(b), 450, 600, 24});
+    }
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.id);
+        Bmp b = bitmap(s.id);
+        ASSERT_TRUE(b.ok);
+        if (s.w) EXPECT_EQ(b.w, s.w);
+        if (s.h) EXPECT_EQ(b.h, s.h);
+        EXPECT_EQ(b.bits, s.bits);
+    }
+    // Buttons' off and on images are the same size and differ.
+    for (auto [off, on] : {std::pair{skin::kButtonOff, skin::kButtonOn}, {skin::kCheckOff, skin::kCheckOn},
+                           {skin::kTabOff, skin::kTabOn}, {skin::kRecRecordOff, skin::kRecRecordOn},
+                           {skin::kKeyWhite, skin::kKeyWhiteDown}}) {
+        Bmp a = bitmap(off), b = bitmap(on);
+        ASSERT_TRUE(a.ok && b.ok);
+        EXPECT_EQ(a.w, b.w);
+        EXPECT_EQ(a.h, b.h);
+        EXPECT_NE(std::vector<unsigned char>(a.pixels, a.pixels + a.stride * a.h),
+                  std::vector<unsigned char>(b.pixels, b.pixels + b.stride * b.h))
+            << off;
+    }
+}
+
+TEST(Skin, TenDistinctBackgrounds) {
+    std::vector<std::vector<unsigned char>> seen;
+    for (int b = 0; b < skin::kBackgrounds; ++b) {
+        Bmp left = bitmap(skin::backgroundLeft(b));
+        ASSERT_TRUE(left.ok);
+        std::vector<unsigned char> px(left.pixels, left.pixels + left.stride * left.h);
+        for (const auto& other : seen) EXPECT_NE(px, other) << b;
+        seen.push_back(std::move(px));
+    }
+}
+
+// A knob frame's pointer turns clockwise from lower left (value 0) over the
+// top to lower right, as the editor's value arc around it does; the mask
+// keeps the window's background around the knob and covers its body.
+TEST(Skin, KnobFramesTurnWithTheValueArc) {
+    for (auto [image, maskId, size] : {std::tuple{skin::kKnobLarge, skin::kKnobLargeMask, 42},
+                                       {skin::kKnobSmall, skin::kKnobSmallMask, 32},
+                                       {skin::kKnobMini, skin::kKnobMiniMask, 21}}) {
+        SCOPED_TRACE(size);
+        Bmp grey = bitmap(image), mask = bitmap(maskId);
+        ASSERT_TRUE(grey.ok && mask.ok);
+        EXPECT_EQ(mask.level(0, 0), 255);
+        EXPECT_EQ(mask.level(size / 2, size / 2), 0);
+        // Centre of the brightest pixels on the body of frame f (opaque,
+        // within a third of the size of the centre), relative to the centre.
+        auto onBody = [&](int f, int x, int y) {
+            double rx = x + 0.5 - size / 2.0, ry = y + 0.5 - size / 2.0;
+            return mask.level(f * size + x, y) < 20 && rx * rx + ry * ry < size * size / 9.0;
+        };
+        auto pointer = [&](int f, double& dx, double& dy) {
+            int top = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    if (onBody(f, x, y)) top = std::max(top, grey.level(f * size + x, y));
+            double sx = 0, sy = 0, n = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    if (onBody(f, x, y) && grey.level(f * size + x, y) >= top - 30) {
+                        sx += x;
+                        sy += y;
+                        ++n;
+                    }
+            dx = sx / n - size / 2.0;
+            dy = sy / n - size / 2.0;
+        };
+        double dx, dy;
+        pointer(0, dx, dy);
+        EXPECT_LT(dx, 0);
+        EXPECT_GT(dy, 0);
+        pointer(64, dx, dy);
+        EXPECT_LT(dy, -size / 8.0);
+        pointer(127, dx, dy);
+        EXPECT_GT(dx, 0);
+        EXPECT_GT(dy, 0);
+    }
+}
+
+TEST(Skin, MeterFramesLightUpInOrder) {
+    Bmp m = bitmap(skin::kLevelMeter);
+    ASSERT_TRUE(m.ok);
+    auto light = [&](int f) {
+        long sum = 0;
+        for (int y = 0; y < m.h; ++y)
+            for (int x = 0; x < 11; ++x)
+                for (int k = 0; k < 3; ++k) sum += m.pixels[(m.h - 1 - y) * m.stride + (f * 11 + x) * 3 + k];
+        return sum;
+    };
+    for (int f = 1; f < skin::kMeterFrames; ++f) EXPECT_GT(light(f), light(f - 1)) << f;
+}
+
+// The alpha blit keeps w = alpha byte + 1 of the destination: the bars keep
+// their colour where they are drawn and let the ground through elsewhere.
+TEST(Skin, PanelBarsCarryTheDestinationWeight) {
+    Bmp top = bitmap(skin::kPanelTop);
+    ASSERT_TRUE(top.ok);
+    EXPECT_LT(top.pixels[(top.h - 1 - top.h / 2) * top.stride + 3], 64);
+    Bmp corner = bitmap(skin::kPanelCorner);
+    ASSERT_TRUE(corner.ok);
+    auto weight = [&](int x, int y) { return corner.pixels[(corner.h - 1 - y) * corner.stride + x * 4 + 3]; };
+    EXPECT_LT(weight(corner.w - 1, top.h / 2), 64);  // joins the top bar
+    EXPECT_LT(weight(1, corner.h - 1), 64);          // joins the left bar
+    EXPECT_GT(weight(corner.w - 1, corner.h - 1), 192);  // inside the panel
+    EXPECT_GT(weight(0, 0), 192);                        // the rounded outer corner
 }
 
 TEST(Skin, UnknownResourceLeavesOutputsAlone) {
