@@ -2,8 +2,11 @@
 # Installs the Debian packages the build and the tests need, if missing.
 set -u
 
-required=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev abcmidi)
-# abcmidi writes the default song's MIDI files for the installation folder.
+required=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev abcmidi
+          pkg-config libcairo2-dev libfreetype-dev fonts-dejavu-core zlib1g-dev)
+# abcmidi writes the default song's MIDI files for the installation folder;
+# cairo, FreeType and the DejaVu fonts draw the editor's skin at build time,
+# zlib packs it into the plug-in.
 # Third-party plug-ins for the host compatibility test, LilyPond for an import
 # test, the formant tracker of the measurement scripts (praat); the tests skip
 # without them. make deb uses dpkg-shlibdeps (dpkg-dev) for the package's
