@@ -60,6 +60,8 @@ public:
     // that draw without the built-in skin. False for a bad n or too few
     // values.
     static bool install(int n, const int16_t* values, size_t count, const CGLBitmap* image);
+    // Every font back to its built-in metrics and image.
+    static void restoreBuiltIn();
 
 private:
     int number = 0;

@@ -40,11 +40,8 @@ void paintGlyph(CGLBitmap& image, int left, int top, int c, int phase, int width
             }
 }
 
-// Installs the fixture fonts 0 (cells) and 3 (one row) once.
+// Installs the fixture fonts 0 (cells) and 3 (one row).
 void installFixtureFonts() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     static CGLBitmap cells, row;
     ASSERT_TRUE(cells.create(95 * CGLFont::kCellWidth, 4 * kGlyphHeight, 24));
     std::memset(cells.pixels(), 255, size_t(cells.stride()) * cells.height());
@@ -73,6 +70,7 @@ void installFixtureFonts() {
 class Text : public testing::Test {
 protected:
     void SetUp() override { installFixtureFonts(); }
+    void TearDown() override { CGLFont::restoreBuiltIn(); }
     // The back buffer after drawing one string on a fresh black canvas.
     std::vector<uint8_t> drawn(int font, const std::string& s, int flags = CUnifiedDC::kTransparent) {
         Canvas c(120, 20);
