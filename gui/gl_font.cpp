@@ -1,5 +1,7 @@
 #include "gui/gl_font.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gui/gl_bitmap.h"
@@ -118,9 +120,10 @@ const CGLBitmap& CGLFont::image() const {
 
 int CGLFont::measure(const char* text, size_t count) const {
     if (text == nullptr) return 0;
-    int width = 0;
+    long long width = 0;
     for (size_t i = 0; i < count; ++i) width += advance(glyphCode(static_cast<unsigned char>(text[i]))) + spacing;
-    return width + int(count) * spacing / 4;
+    width += (long long)count * spacing / 4;
+    return int(std::clamp<long long>(width, INT32_MIN, INT32_MAX));
 }
 
 int CGLFont::measure(const char* text) const { return text == nullptr ? 0 : measure(text, std::strlen(text)); }

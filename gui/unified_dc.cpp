@@ -18,6 +18,8 @@ int sharedBackground = 0;
 // Float positions further out than this draw nothing: they cannot reach a
 // buffer, and the integer steps below stay far from overflow.
 constexpr float kFar = 1e6f;
+// Text and sector positions further out than this draw nothing.
+constexpr int kFarText = 1 << 24;
 // The filled sector's largest radius (its image is 2r + 3 pixels square).
 constexpr int kMaxSectorRadius = 2048;
 constexpr float kDotHalfSide = 2.0f / 3.0f;
@@ -328,6 +330,7 @@ void CUnifiedDC::dottedArc(float cx, float cy, float r, float a, float b, float 
 
 void CUnifiedDC::fillSector(int cx, int cy, int r, float a, float b, float alpha) {
     if (!ready() || r <= 0 || r > kMaxSectorRadius || !std::isfinite(a) || !std::isfinite(b) || b < a) return;
+    if (cx < -kFarText || cx > kFarText || cy < -kFarText || cy > kFarText) return;
     int side = 2 * r + 3, centre = r + 1;
     CGLBitmap shape;
     if (!shape.create(side, side, 24)) return;
@@ -486,22 +489,29 @@ void CUnifiedDC::drawGlyphs(int x, int y, const char* string, size_t count, int 
     const CGLBitmap& image = typeface.image();
     int glyphHeight = typeface.glyphHeight();
     int spacing = typeface.letterSpacing();
-    int position = 0;  // quarter pixels from x
-    int caretAt = -1;
+    long long position = 0;  // quarter pixels from x
+    long long caretAt = 0;
+    bool caretPlaced = false;
     for (size_t i = 0; i <= count; ++i) {
-        if (caret >= 0 && size_t(caret) == i) caretAt = position;
+        if (caret >= 0 && size_t(caret) == i) {
+            caretAt = position;
+            caretPlaced = true;
+        }
         if (i == count) break;
         int code = typeface.glyphCode(static_cast<unsigned char>(string[i]));
         int advance = typeface.advance(code) + spacing;
-        int quarter = 4 * x + position;
-        int gx = quarter >> 2, sx = 0, sy = 0;
-        typeface.glyphOrigin(code, quarter & 3, sx, sy);
+        long long quarter = 4LL * x + position;
+        // With letters running rightwards, once past the right edge nothing
+        // more shows but a caret still to come.
+        if (spacing >= 0 && (quarter >> 2) > w && (caret < 0 || caretPlaced)) break;
+        int gx = int(std::clamp<long long>(quarter >> 2, -kFarText, kFarText)), sx = 0, sy = 0;
+        typeface.glyphOrigin(code, int(quarter & 3), sx, sy);
         int box = (advance + 2) >> 2;
-        if (box > 0) blit(mode, gx, y, gx + box, y + glyphHeight, image, sx, sy);
+        if (box > 0 && gx < kFarText) blit(mode, gx, y, gx + box, y + glyphHeight, image, sx, sy);
         position += advance;
     }
     // The caret goes on top of the glyphs, whose boxes would dim it.
-    if (caretAt >= 0) {
+    if (caretPlaced) {
         float cx = float(x) + float(caretAt) / 4;
         moveTo(cx, float(y));
         lineTo(cx, float(y + glyphHeight - 1));
@@ -510,6 +520,9 @@ void CUnifiedDC::drawGlyphs(int x, int y, const char* string, size_t count, int 
 
 DCRect CUnifiedDC::drawText(int x, int y, const char* string, int flags, int letterSpacing, int maxWidth, int caret) {
     if (string == nullptr || string[0] == '\0') return {};
+    // Text placed further out than any window cannot show, and its box
+    // arithmetic would leave the int range.
+    if (x < -kFarText || x > kFarText || y < -kFarText || y > kFarText) return {};
     int savedSpacing = typeface.letterSpacing();
     typeface.setLetterSpacing(letterSpacing);
     char fitted[kMaxFittedText + 1];
@@ -531,7 +544,8 @@ DCRect CUnifiedDC::drawText(int x, int y, const char* string, int flags, int let
     else if (flags & kRight)
         x -= width / 4;
     int glyphHeight = typeface.glyphHeight();
-    DCRect box{x, y, x + ((width + 2) >> 2) + 1, y + glyphHeight + 1};
+    long long right = (long long)x + ((width + 2LL) >> 2) + 1;
+    DCRect box{x, y, int(std::min<long long>(right, INT32_MAX)), y + glyphHeight + 1};
     if (flags & kRestoreBackground) restoreBackground(box.left, box.top, box.right, box.bottom);
     if (flags & (kShadowBelow | kShadowAbove)) {
         int offset = (flags & kShadowBelow) ? 1 : -1;

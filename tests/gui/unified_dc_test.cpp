@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gui/draw_target.h"
@@ -438,4 +440,35 @@ TEST(UnifiedDC, SectorsFillBetweenTheirRays) {
         EXPECT_FALSE(lit(20, 31));  // outside the radius
         EXPECT_EQ(c.at(15, 25)[0], 0);  // only the pen's green
     }
+}
+
+TEST(UnifiedDC, ExtremeArgumentsDrawNothingOutsideTheClip) {
+    static const std::string longText(100000, 'W');
+    CGLBitmap image;
+    ASSERT_TRUE(image.create(4, 4, 24));
+    const std::vector<std::function<void(CUnifiedDC&)>> calls = {
+        [](CUnifiedDC& dc) { dc.text(INT32_MAX, INT32_MIN, "abc", CUnifiedDC::kRight | CUnifiedDC::kRestoreBackground); },
+        [](CUnifiedDC& dc) { dc.text(-100000, 10, longText.c_str(), 0, INT32_MAX); },
+        [](CUnifiedDC& dc) { dc.textWithCaret(5, 5, longText.c_str(), CUnifiedDC::kCentre, INT32_MIN, 0, 99999); },
+        [](CUnifiedDC& dc) { dc.text(5, 5, longText.c_str(), 0, 0, INT32_MAX); },
+        [](CUnifiedDC& dc) { dc.moveTo(NAN, 3); dc.lineTo(10, 10); dc.lineTo(INFINITY, -INFINITY); dc.dot(NAN, 1e30f); },
+        [](CUnifiedDC& dc) { dc.moveTo(-999999, -999999); dc.lineTo(999999, 999999); },
+        [](CUnifiedDC& dc) { dc.dottedArc(10, 10, 1e30f, 0, 1e30f, 1e-30f); dc.dottedArc(10, 10, 5, 0, 6, -1); },
+        [](CUnifiedDC& dc) { dc.fillSector(INT32_MAX, INT32_MIN, 2048, 0, 6, 1); dc.fillSector(10, 10, INT32_MAX, 0, 1, 1); },
+        [](CUnifiedDC& dc) { dc.rampLine(INT32_MIN, INT32_MAX, INT32_MAX, true, NAN); dc.rampLine(12, INT32_MIN, INT32_MIN, true, 1e-30f); },
+        [](CUnifiedDC& dc) { dc.fillRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INFINITY); dc.frameRect(INT32_MIN, 0, INT32_MAX, 5); },
+        [&image](CUnifiedDC& dc) { dc.blit(CUnifiedDC::kAlpha, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, image, INT32_MAX, INT32_MIN, NAN); },
+        [&image](CUnifiedDC& dc) { dc.blit(CUnifiedDC::kCopy, INT32_MAX - 1, 0, INT32_MAX, 5, image, INT32_MIN, 0); },
+        [](CUnifiedDC& dc) { dc.restoreBackground(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, true); dc.present(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+        Canvas c;
+        c.dc.setClip(10, 8, 19, 15);
+        c.dc.setColorEffect(106);
+        auto before = c.snapshot();
+        calls[i](c.dc);
+        for (auto [x, y] : c.changed(before)) EXPECT_TRUE(x >= 10 && x <= 19 && y >= 8 && y <= 15) << "call " << i << " at " << x << "," << y;
+        EXPECT_LE(std::abs(c.dc.font().letterSpacing()), CGLFont::kMaxSpacing);
+    }
+    CUnifiedDC().setColorEffect(0);
 }
