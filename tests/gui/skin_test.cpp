@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -213,11 +212,15 @@ TEST(Skin, TenDistinctBackgrounds) {
 // top to lower right, as the editor's value arc around it does; the mask
 // keeps the window's background around the knob and covers its body.
 TEST(Skin, KnobFramesTurnWithTheValueArc) {
-    for (auto [image, maskId, size] : {std::tuple{skin::kKnobLarge, skin::kKnobLargeMask, 42},
-                                       {skin::kKnobSmall, skin::kKnobSmallMask, 32},
-                                       {skin::kKnobMini, skin::kKnobMiniMask, 21}}) {
+    struct Strip {
+        int image, mask, size;
+    };
+    for (const Strip& strip : {Strip{skin::kKnobLarge, skin::kKnobLargeMask, 42},
+                               Strip{skin::kKnobSmall, skin::kKnobSmallMask, 32},
+                               Strip{skin::kKnobMini, skin::kKnobMiniMask, 21}}) {
+        const int size = strip.size;
         SCOPED_TRACE(size);
-        Bmp grey = bitmap(image), mask = bitmap(maskId);
+        Bmp grey = bitmap(strip.image), mask = bitmap(strip.mask);
         ASSERT_TRUE(grey.ok && mask.ok);
         EXPECT_EQ(mask.level(0, 0), 255);
         EXPECT_EQ(mask.level(size / 2, size / 2), 0);
