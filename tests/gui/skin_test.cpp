@@ -102,8 +102,11 @@ TEST(Skin, CellFontsHoldFourPhaseRowsOfTenPixelCells) {
         EXPECT_EQ(img.h, 4 * m.height);
         EXPECT_GE(m.height, 8);
         // Fonts 0 and 1 are proportional; font 2 (values) is monospaced.
-        if (n < 2) EXPECT_GT(m.advance['M'], m.advance['i']);
-        else EXPECT_EQ(m.advance['M'], m.advance['i']);
+        if (n < 2) {
+            EXPECT_GT(m.advance['M'], m.advance['i']);
+        } else {
+            EXPECT_EQ(m.advance['M'], m.advance['i']);
+        }
         // Digits share one width, so a changing value does not jitter.
         for (int c = '1'; c <= '9'; ++c) EXPECT_EQ(m.advance[c], m.advance['0']) << c;
         // No glyph outgrows its cell.
@@ -179,8 +182,10 @@ TEST(Skin, ImagesHaveTheShapesTheControlsCutThemBy) {
         SCOPED_TRACE(s.id);
         Bmp b = bitmap(s.id);
         ASSERT_TRUE(b.ok);
-        if (s.w) EXPECT_EQ(b.w, s.w);
-        if (s.h) EXPECT_EQ(b.h, s.h);
+        if (s.w) {
+            EXPECT_EQ(b.w, s.w);
+            EXPECT_EQ(b.h, s.h);
+        }
         EXPECT_EQ(b.bits, s.bits);
     }
     // Buttons' off and on images are the same size and differ.
