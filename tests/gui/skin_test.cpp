@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -103,8 +102,11 @@ TEST(Skin, CellFontsHoldFourPhaseRowsOfTenPixelCells) {
         EXPECT_EQ(img.h, 4 * m.height);
         EXPECT_GE(m.height, 8);
         // Fonts 0 and 1 are proportional; font 2 (values) is monospaced.
-        if (n < 2) EXPECT_GT(m.advance['M'], m.advance['i']);
-        else EXPECT_EQ(m.advance['M'], m.advance['i']);
+        if (n < 2) {
+            EXPECT_GT(m.advance['M'], m.advance['i']);
+        } else {
+            EXPECT_EQ(m.advance['M'], m.advance['i']);
+        }
         // Digits share one width, so a changing value does not jitter.
         for (int c = '1'; c <= '9'; ++c) EXPECT_EQ(m.advance[c], m.advance['0']) << c;
         // No glyph outgrows its cell.
@@ -180,8 +182,10 @@ TEST(Skin, ImagesHaveTheShapesTheControlsCutThemBy) {
         SCOPED_TRACE(s.id);
         Bmp b = bitmap(s.id);
         ASSERT_TRUE(b.ok);
-        if (s.w) EXPECT_EQ(b.w, s.w);
-        if (s.h) EXPECT_EQ(b.h, s.h);
+        if (s.w) {
+            EXPECT_EQ(b.w, s.w);
+            EXPECT_EQ(b.h, s.h);
+        }
         EXPECT_EQ(b.bits, s.bits);
     }
     // Buttons' off and on images are the same size and differ.
@@ -213,11 +217,15 @@ TEST(Skin, TenDistinctBackgrounds) {
 // top to lower right, as the editor's value arc around it does; the mask
 // keeps the window's background around the knob and covers its body.
 TEST(Skin, KnobFramesTurnWithTheValueArc) {
-    for (auto [image, maskId, size] : {std::tuple{skin::kKnobLarge, skin::kKnobLargeMask, 42},
-                                       {skin::kKnobSmall, skin::kKnobSmallMask, 32},
-                                       {skin::kKnobMini, skin::kKnobMiniMask, 21}}) {
+    struct Strip {
+        int image, mask, size;
+    };
+    for (const Strip& strip : {Strip{skin::kKnobLarge, skin::kKnobLargeMask, 42},
+                               Strip{skin::kKnobSmall, skin::kKnobSmallMask, 32},
+                               Strip{skin::kKnobMini, skin::kKnobMiniMask, 21}}) {
+        const int size = strip.size;
         SCOPED_TRACE(size);
-        Bmp grey = bitmap(image), mask = bitmap(maskId);
+        Bmp grey = bitmap(strip.image), mask = bitmap(strip.mask);
         ASSERT_TRUE(grey.ok && mask.ok);
         EXPECT_EQ(mask.level(0, 0), 255);
         EXPECT_EQ(mask.level(size / 2, size / 2), 0);
