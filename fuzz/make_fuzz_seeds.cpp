@@ -293,8 +293,8 @@ Bytes readFile(const fs::path& path) {
 }
 
 // Bitmap files of every depth the reader takes, written by the bitmap's own
-// writer, and one stored top-down.
-void bmpSeeds() {
+// writer, one stored top-down, and a drawing session using every primitive.
+void drawingSeeds() {
     for (int bits : {1, 4, 8, 16, 24, 32}) {
         CGLBitmap image;
         image.create(5, 3, bits);
@@ -308,6 +308,13 @@ void bmpSeeds() {
             add("bmp_fuzz", "top_down.bmp", flipped);
         }
     }
+    // Drawing commands: a clip in the middle, then each primitive once.
+    Bytes draw = {8, 6, 40, 30, 3, 0};
+    for (uint8_t op = 0; op < 16; ++op) {
+        draw.push_back(op);
+        for (int i = 0; i < 12; ++i) draw.push_back(uint8_t(40 + 13 * i + op));
+    }
+    add("draw_fuzz", "every_primitive", draw);
 }
 
 }  // namespace
@@ -343,7 +350,7 @@ int main(int argc, char** argv) {
     damageSeeds("chunk_fuzz");
     damageSeeds("project_file_fuzz");
     dispatcherSeeds();
-    bmpSeeds();
+    drawingSeeds();
 
     for (const auto& [fuzzer, files] : seeds) {
         fs::path dir = outDir / fuzzer;
