@@ -1,9 +1,12 @@
 #include "gui/gl_font.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
+#include "gui/skin_ids.h"
 #include "platform/resources.h"
 
 namespace {
@@ -33,20 +36,25 @@ void fill(Face& face, int n, const int16_t* values, size_t count) {
 
 size_t needed(int n) { return n == CGLFont::kRowFont ? kRowMetrics : kCellMetrics; }
 
-void loadOnce() {
-    if (loaded) return;
-    loaded = true;
+void loadBuiltIn() {
     CGLBitmapCache cache;
     for (int n = 0; n < CGLFont::kFonts; ++n) {
+        faces[n] = Face();
         faces[n].image = &cache.font(n);
         const unsigned char* data = nullptr;
         size_t size = 0;
-        if (!findResource(ResourceType::kFontMetrics, n, &data, &size) || size / 2 < needed(n)) continue;
+        if (!findResource(ResourceType::kFontMetrics, skin::fontMetrics(n), &data, &size) || size / 2 < needed(n)) continue;
         int16_t values[kRowMetrics] = {};
         size_t count = size / 2 < kRowMetrics ? size / 2 : kRowMetrics;
         for (size_t i = 0; i < count; ++i) values[i] = int16_t(data[2 * i] | data[2 * i + 1] << 8);
         fill(faces[n], n, values, count);
     }
+}
+
+void loadOnce() {
+    if (loaded) return;
+    loaded = true;
+    loadBuiltIn();
 }
 
 }  // namespace
@@ -59,6 +67,11 @@ bool CGLFont::install(int n, const int16_t* values, size_t count, const CGLBitma
     fill(faces[n], n, values, count);
     if (image != nullptr) faces[n].image = image;
     return true;
+}
+
+void CGLFont::restoreBuiltIn() {
+    loaded = true;
+    loadBuiltIn();
 }
 
 void CGLFont::select(int n) { number = n >= 0 && n < kFonts ? n : 0; }
@@ -107,9 +120,10 @@ const CGLBitmap& CGLFont::image() const {
 
 int CGLFont::measure(const char* text, size_t count) const {
     if (text == nullptr) return 0;
-    int width = 0;
+    long long width = 0;
     for (size_t i = 0; i < count; ++i) width += advance(glyphCode(static_cast<unsigned char>(text[i]))) + spacing;
-    return width + int(count) * spacing / 4;
+    width += (long long)count * spacing / 4;
+    return int(std::clamp<long long>(width, INT32_MIN, INT32_MAX));
 }
 
 int CGLFont::measure(const char* text) const { return text == nullptr ? 0 : measure(text, std::strlen(text)); }

@@ -33,9 +33,13 @@ public:
     // Font n; any other number selects font 0.
     void select(int n);
     int selected() const { return number; }
-    // Quarter pixels added to every advance.
+    // Quarter pixels added to every advance, within +-kMaxSpacing (a
+    // thousand pixels between letters is already off any window).
+    static constexpr int kMaxSpacing = 4096;
     int letterSpacing() const { return spacing; }
-    void setLetterSpacing(int quarterPixels) { spacing = quarterPixels; }
+    void setLetterSpacing(int quarterPixels) {
+        spacing = quarterPixels < -kMaxSpacing ? -kMaxSpacing : quarterPixels > kMaxSpacing ? kMaxSpacing : quarterPixels;
+    }
 
     int glyphHeight() const;
     // The code character c draws as in the selected font (font 3's German
@@ -50,7 +54,7 @@ public:
 
     // Width in quarter pixels of the first `count` characters of text with
     // the current spacing: the sum of (advance + spacing) plus
-    // count x spacing / 4.
+    // count x spacing / 4 (held to the int range for absurd lengths).
     int measure(const char* text, size_t count) const;
     int measure(const char* text) const;
 
@@ -60,6 +64,8 @@ public:
     // that draw without the built-in skin. False for a bad n or too few
     // values.
     static bool install(int n, const int16_t* values, size_t count, const CGLBitmap* image);
+    // Every font back to its built-in metrics and image.
+    static void restoreBuiltIn();
 
 private:
     int number = 0;

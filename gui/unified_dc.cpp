@@ -18,6 +18,8 @@ int sharedBackground = 0;
 // Float positions further out than this draw nothing: they cannot reach a
 // buffer, and the integer steps below stay far from overflow.
 constexpr float kFar = 1e6f;
+// Text and sector positions further out than this draw nothing.
+constexpr int kFarText = 1 << 24;
 // The filled sector's largest radius (its image is 2r + 3 pixels square).
 constexpr int kMaxSectorRadius = 2048;
 constexpr float kDotHalfSide = 2.0f / 3.0f;
@@ -294,17 +296,20 @@ void CUnifiedDC::frameRect(int left, int top, int right, int bottom) {
 void CUnifiedDC::rampLine(int x, int y, int height, bool ramp, float scale) {
     if (!ready() || height == 0) return;
     float step = scale >= 1 ? 0.5f / scale : kRampDefaultStep;
-    // Pixel i (counted from y away from the line's base) and its brightness.
+    // Pixel i counts from the base away: row y - 1 - i going up, y + i
+    // going down; only the rows inside the clip and the buffer are visited.
     long long count = height > 0 ? height : -(long long)height;
-    for (long long i = 0; i < count; ++i) {
-        long long py = height > 0 ? (long long)y - 1 - i : (long long)y + i;
-        if (py < clipTop || py > clipBottom || py < 0 || py >= h) continue;
+    long long rowMin = std::max(clipTop, 0), rowMax = std::min(clipBottom, h - 1);
+    long long first = height > 0 ? (long long)y - 1 - rowMax : rowMin - y;
+    long long last = height > 0 ? (long long)y - 1 - rowMin : rowMax - y;
+    first = std::max(first, 0LL);
+    last = std::min(last, count - 1);
+    for (long long i = first; i <= last; ++i) {
+        int py = int(height > 0 ? (long long)y - 1 - i : (long long)y + i);
         float factor = height > 0 ? kRampBaseUp + float(i + 1) * step : kRampBaseDown + float(i) * step;
         uint8_t color[3];
-        for (int c = 0; c < 3; ++c) color[c] = ramp ? uint8_t(std::min(255.0f, penBGR[c] * factor)) : penBGR[c];
-        blendColor(x, int(py), 1, color);
-        // Once past the buffer in the direction of travel nothing more lands.
-        if ((height > 0 && py <= 0) || (height < 0 && py >= h - 1)) break;
+        for (int c = 0; c < 3; ++c) color[c] = ramp ? uint8_t(std::min(255.0f, penBGR[c] * factor + 0.5f)) : penBGR[c];
+        blendColor(x, py, 1, color);
     }
 }
 
@@ -325,6 +330,7 @@ void CUnifiedDC::dottedArc(float cx, float cy, float r, float a, float b, float 
 
 void CUnifiedDC::fillSector(int cx, int cy, int r, float a, float b, float alpha) {
     if (!ready() || r <= 0 || r > kMaxSectorRadius || !std::isfinite(a) || !std::isfinite(b) || b < a) return;
+    if (cx < -kFarText || cx > kFarText || cy < -kFarText || cy > kFarText) return;
     int side = 2 * r + 3, centre = r + 1;
     CGLBitmap shape;
     if (!shape.create(side, side, 24)) return;
@@ -483,27 +489,40 @@ void CUnifiedDC::drawGlyphs(int x, int y, const char* string, size_t count, int 
     const CGLBitmap& image = typeface.image();
     int glyphHeight = typeface.glyphHeight();
     int spacing = typeface.letterSpacing();
-    int position = 0;  // quarter pixels from x
+    long long position = 0;  // quarter pixels from x
+    long long caretAt = 0;
+    bool caretPlaced = false;
     for (size_t i = 0; i <= count; ++i) {
         if (caret >= 0 && size_t(caret) == i) {
-            float cx = float(x) + float(position) / 4;
-            moveTo(cx, float(y));
-            lineTo(cx, float(y + glyphHeight - 1));
+            caretAt = position;
+            caretPlaced = true;
         }
         if (i == count) break;
         int code = typeface.glyphCode(static_cast<unsigned char>(string[i]));
         int advance = typeface.advance(code) + spacing;
-        int quarter = 4 * x + position;
-        int gx = quarter >> 2, sx = 0, sy = 0;
-        typeface.glyphOrigin(code, quarter & 3, sx, sy);
+        long long quarter = 4LL * x + position;
+        // With letters running rightwards, once past the right edge nothing
+        // more shows but a caret still to come.
+        if (spacing >= 0 && (quarter >> 2) > w && (caret < 0 || caretPlaced)) break;
+        int gx = int(std::clamp<long long>(quarter >> 2, -kFarText, kFarText)), sx = 0, sy = 0;
+        typeface.glyphOrigin(code, int(quarter & 3), sx, sy);
         int box = (advance + 2) >> 2;
-        if (box > 0) blit(mode, gx, y, gx + box, y + glyphHeight, image, sx, sy);
+        if (box > 0 && gx < kFarText) blit(mode, gx, y, gx + box, y + glyphHeight, image, sx, sy);
         position += advance;
+    }
+    // The caret goes on top of the glyphs, whose boxes would dim it.
+    if (caretPlaced) {
+        float cx = float(x) + float(caretAt) / 4;
+        moveTo(cx, float(y));
+        lineTo(cx, float(y + glyphHeight - 1));
     }
 }
 
 DCRect CUnifiedDC::drawText(int x, int y, const char* string, int flags, int letterSpacing, int maxWidth, int caret) {
     if (string == nullptr || string[0] == '\0') return {};
+    // Text placed further out than any window cannot show, and its box
+    // arithmetic would leave the int range.
+    if (x < -kFarText || x > kFarText || y < -kFarText || y > kFarText) return {};
     int savedSpacing = typeface.letterSpacing();
     typeface.setLetterSpacing(letterSpacing);
     char fitted[kMaxFittedText + 1];
@@ -525,7 +544,8 @@ DCRect CUnifiedDC::drawText(int x, int y, const char* string, int flags, int let
     else if (flags & kRight)
         x -= width / 4;
     int glyphHeight = typeface.glyphHeight();
-    DCRect box{x, y, x + ((width + 2) >> 2) + 1, y + glyphHeight + 1};
+    long long right = (long long)x + ((width + 2LL) >> 2) + 1;
+    DCRect box{x, y, int(std::min<long long>(right, INT32_MAX)), y + glyphHeight + 1};
     if (flags & kRestoreBackground) restoreBackground(box.left, box.top, box.right, box.bottom);
     if (flags & (kShadowBelow | kShadowAbove)) {
         int offset = (flags & kShadowBelow) ? 1 : -1;
