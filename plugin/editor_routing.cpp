@@ -96,13 +96,7 @@ const char* fileTitle(const std::string& path) {
 
 }  // namespace
 
-CEditorRouting::CEditorRouting(CVSTSynth& s, CEditorActions* a) : synth(s), actions(a) {
-    synth.setWaveRecorder(&wave);
-}
-
-CEditorRouting::~CEditorRouting() {
-    if (synth.getWaveRecorder() == &wave) synth.setWaveRecorder(nullptr);
-}
+CEditorRouting::CEditorRouting(CVSTSynth& s, CEditorActions* a) : synth(s), actions(a) {}
 
 int CEditorRouting::sampleRate() const { return globalData().sampleRate; }
 
@@ -367,11 +361,10 @@ void CEditorRouting::setSystem(int command, float x) {
         synth.updateDisplay();
         return;
     case kCommandOpenProject:
+        // Loading marks every part changed and updates the host itself.
         if (choose(CEditorActions::kDialogOpenProject, "", path) && CProjectFile::loadProject(synth, path.c_str())) {
             lastProjectPath = path;
-            for (int p = 0; p < kParts; ++p) synth.markPartChanged(p);
             refresh();
-            synth.updateDisplay();
         }
         return;
     case kCommandSaveProjectAs:

@@ -74,7 +74,6 @@ public:
     // The plug-in's MIDI input and sequencer are looked up at each call:
     // the editor that owns this is built before them.
     explicit CEditorRouting(CVSTSynth& synth, CEditorActions* actions = nullptr);
-    ~CEditorRouting();
     CEditorRouting(const CEditorRouting&) = delete;
     CEditorRouting& operator=(const CEditorRouting&) = delete;
 
@@ -86,7 +85,9 @@ public:
     // a value has no text.
     void text(int group, int address, char* out, size_t size);
 
-    // The recorder the audio path feeds and the editor's idle step drains.
+    // The recorder the editor's idle step drains. The owner hands it to the
+    // plug-in (CVSTSynth::setWaveRecorder) for the processing path to feed,
+    // and takes it back before the routing goes.
     CWaveIO& recorder() { return wave; }
 
     // Editor state kept here for the score and phoneme editors.

@@ -79,7 +79,6 @@ public:
     // The wave recorder the processing path feeds while the score plays with
     // record-with-playback (the editor's; none without one).
     void setWaveRecorder(CWaveIO* recorder) { waveRecorder = recorder; }
-    CWaveIO* getWaveRecorder() const { return waveRecorder; }
     // Render choir to file: the loop region played once per choir voice on
     // this thread, each copy with its own pan, gender, detune and start
     // offset, mixed, normalised and written to path through recorder. The

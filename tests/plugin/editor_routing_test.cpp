@@ -97,6 +97,7 @@ protected:
         // cannot show in another.
         for (int p = 0; p < kParts; ++p) synth->assignProgram(p, p);
         routing = std::make_unique<CEditorRouting>(*synth, &editor);
+        synth->setWaveRecorder(&routing->recorder());
         for (int p = 0; p < kParts; ++p) synth->hasMidiProgramsChanged(p);  // read: cleared
         hostLog = {};
     }
@@ -109,6 +110,7 @@ protected:
     CVSTProgram& programs() { return synth->getPrograms(); }
     CSequencer& seq() { return *synth->getSequencer(); }
     CMIDI& midi() { return *synth->getMidi(); }
+    void TearDown() override { synth->setWaveRecorder(nullptr); }
     void render(int frames) {
         std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
         float* outs[] = {left.data(), right.data()};
