@@ -298,12 +298,10 @@ void CEditorRouting::setSystem(int command, float x) {
     }
     if (command >= kSystemVoicePreset && command < kSystemVoicePreset + kSystemVoicePresets) {
         const int part = command - kSystemVoicePreset;
+        // Loading marks the part changed and updates the host itself.
         if (choose(CEditorActions::kDialogLoadVoice, "", path) &&
-            CProjectFile::loadVoiceIntoPart(synth, path.c_str(), part)) {
-            synth.markPartChanged(part);
+            CProjectFile::loadVoiceIntoPart(synth, path.c_str(), part))
             refresh();
-            synth.updateDisplay();
-        }
         return;
     }
     switch (command) {
@@ -554,7 +552,10 @@ void CEditorRouting::systemText(int command, char* out, size_t size) {
     CVSTProgram& programs = synth.getPrograms();
     CPIBase& parameters = synth.getParameters();
     const int selected = programs.selectedPart;
-    auto programName = [&](int p) { return programs.partProgram[p] >= 0 ? programs.names[programs.partProgram[p]] : "none"; };
+    auto programName = [&](int p) -> const char* {
+        const int n = programs.partProgram[p];
+        return n >= 0 && n < kPrograms ? programs.names[n] : "none";
+    };
     if (command >= kSystemVoicePreset && command < kSystemVoicePreset + kSystemVoicePresets) {
         put(out, size, programName(command - kSystemVoicePreset));
         return;

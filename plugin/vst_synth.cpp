@@ -391,6 +391,7 @@ bool CVSTSynth::renderChoirToFile(CWaveIO& recorder, const char* path) {
     if (!sequencer || !path) return false;
     const bool wasMuted = outputMuted;
     outputMuted = true;  // the audio thread renders silence meanwhile
+    choirRendering = true;
     const int rate = globalData().sampleRate;
     CWaveIO::ChoirSettings settings;
     settings.voices = std::max(choir.voices, 1);
@@ -420,7 +421,12 @@ bool CVSTSynth::renderChoirToFile(CWaveIO& recorder, const char* path) {
         }
         const int loop = sequencer->playLoopRegionRender();
         if (s == 0) {
-            length = std::max(loop, 0);
+            length = std::clamp<int64_t>(loop, 0, int64_t(kMaxChoirSeconds) * rate);
+            if (length < loop) {
+                CDebug::format("render choir refused: the loop is longer than %d hours", kMaxChoirSeconds / 3600);
+                length = -1;
+                break;
+            }
             mix.assign(size_t(length + CWaveIO::kChoirExtraFrames) * 2, 0.0f);
         }
         for (int64_t done = 0; done < length; done += kEngineBlock) {
@@ -433,13 +439,14 @@ bool CVSTSynth::renderChoirToFile(CWaveIO& recorder, const char* path) {
                               kEngineBlock);
         }
     }
-    const bool ok = recorder.writeChoir(path, rate, mix.data(), length);
+    const bool ok = length >= 0 && recorder.writeChoir(path, rate, mix.data(), length);
     sequencer->stop();
     for (int p = 0; p < kParts; ++p) {
         parameters.setVoiceValue(p, kVoicePan, savedPan[p], true);
         parameters.setVoiceValue(p, kVoiceGender, savedGender[p], true);
         parameters.setVoiceValue(p, kVoiceFine, savedFine[p], true);
     }
+    choirRendering = false;
     outputMuted = wasMuted;
     return ok;
 }
@@ -489,7 +496,7 @@ void CVSTSynth::processReplacing(float**, float** outputs, Int32 frames) {
     const bool metered = hostKindValue != kHostOther;
     if (metered) perfMeter.beginCall();
     lastTimeInfo = getTimeInfo(0x3E02);
-    applyHostTime(lastTimeInfo);
+    if (!choirRendering) applyHostTime(lastTimeInfo);
 
     if (outputs && outputs[0] && outputs[1] && frames > 0) {
         float* left = outputs[0];

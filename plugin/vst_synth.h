@@ -83,7 +83,8 @@ public:
     // this thread, each copy with its own pan, gender, detune and start
     // offset, mixed, normalised and written to path through recorder. The
     // processing path renders silence meanwhile. False when the file could
-    // not be written.
+    // not be written or the loop is longer than kMaxChoirSeconds.
+    static constexpr int kMaxChoirSeconds = 2 * 3600;
     bool renderChoirToFile(CWaveIO& recorder, const char* path);
     ChoirRenderSettings& choirSettings() { return choir; }
 
@@ -143,6 +144,7 @@ private:
     bool rateRefused = false;  // the host's sample rate is outside what the engine renders
     bool inSetProgram = false;
     bool inProcess = false;
+    bool choirRendering = false;  // the editor's thread runs the score: the host's transport waits
     bool bulkProgramLoad = false;
     bool partChanged[kParts] = {};
     vst::VstTimeInfo* lastTimeInfo = nullptr;

@@ -626,6 +626,20 @@ TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
     EXPECT_NEAR(programs().programs[1][kVoiceGender], gender, 1e-3);
 }
 
+TEST_F(EditorRouting, RenderChoirRefusesALoopOfMoreThanTwoHours) {
+    const std::string path = temp("long_choir.wav");
+    std::remove(path.c_str());
+    CSequencer& s = seq();
+    ASSERT_TRUE(s.setLoopEnd(300000000));  // 2.7 hours at 120 BPM
+    synth->resume();
+    editor.answers.push_back(path);
+    routing->set(kEditorRecorder, kRecorderChoir, 1);
+    EXPECT_EQ(fileSize(path), -1);
+    EXPECT_EQ(editor.waitBoxesHidden, 1);
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_FALSE(synth->isOutputMuted());
+}
+
 TEST_F(EditorRouting, WithoutAnEditorTheDialogsAndRefreshesAreSkipped) {
     CEditorRouting bare(*synth);
     bare.set(kEditorSystem, 131, 1);
