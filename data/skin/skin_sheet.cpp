@@ -120,7 +120,7 @@ public:
         copy(skin::kSliderHandle, 0, 0, 466, 300 + 8 + 40 - 6, 30, 12);
         copy(skin::kModWheel, 12 * 90, 0, 520, 320, 12, 50);
         for (int k = 0; k < 14; ++k)
-            copy(k % 7 == 2 || k % 7 == 6 ? skin::kKeyWhite : skin::kKeyWhite, 0, 0, 560 + k * 14, 320, 14, 60);
+            copy(k == 9 ? skin::kKeyWhiteDown : skin::kKeyWhite, 0, 0, 560 + k * 14, 320, 14, 60);
         int blacks[] = {0, 1, 3, 4, 5, 7, 8, 10, 11, 12};
         for (int b : blacks) copy(b == 4 ? skin::kKeyBlackDown : skin::kKeyBlack, 0, 0, 560 + b * 14 + 10, 320, 9, 38);
         copy(skin::kToolbarOff, 0, 0, 70, 420, 231, 20);
