@@ -283,21 +283,13 @@ void Painter::buttons() {
     buttonPair(skin::kNextProgramOff, skin::kNextProgramOn, "button_small", next);
     buttonPair(skin::kPrevProgramOff, skin::kPrevProgramOn, "button_small", prev);
     buttonPair(skin::kReloadProgramOff, skin::kReloadProgramOn, "button_small", reload);
-    // Panic: every note off, a crossed-out note head.
+    // Panic (every note off): an exclamation mark in the warning colour.
     Icon panic = [this](cairo_t* cr, double x, double y) {
-        cairo_save(cr);
-        cairo_translate(cr, x - 1, y + 2);
-        cairo_scale(cr, 1.3, 1);
-        cairo_arc(cr, 0, 0, 2.4, 0, 2 * kPi);
-        cairo_restore(cr);
-        cairo_fill(cr);
-        cairo_rectangle(cr, x + 1.5, y - 6, 1.2, 8);
-        cairo_fill(cr);
         cairo_set_source_rgb(cr, warn().r, warn().g, warn().b);
-        cairo_set_line_width(cr, 1.6);
-        cairo_move_to(cr, x - 5.5, y + 5.5);
-        cairo_line_to(cr, x + 5.5, y - 5.5);
-        cairo_stroke(cr);
+        roundRect(cr, x - 1.25, y - 6, 2.5, 8, 1.2);
+        cairo_fill(cr);
+        cairo_arc(cr, x, y + 4.5, 1.4, 0, 2 * kPi);
+        cairo_fill(cr);
     };
     buttonPair(skin::kPanicOff, skin::kPanicOn, "button_small", panic);
     Icon stop = [](cairo_t* cr, double x, double y) {

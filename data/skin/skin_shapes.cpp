@@ -147,13 +147,12 @@ void toolIcon(const Canvas& c, int k) {
         triangle(cr, -5, -6.5, 5, 7, false);
         cairo_fill(cr);
         break;
-    case 6:  // snap: a magnet
+    case 6:  // snap: a magnet, poles up
         cairo_set_line_width(cr, 2.4);
-        cairo_new_sub_path(cr);
+        cairo_move_to(cr, -4, -6);
+        cairo_line_to(cr, -4, 0);
         cairo_arc_negative(cr, 0, 0, 4, kPi, 0);
-        cairo_line_to(cr, 4, 5);
-        cairo_move_to(cr, -4, 0);
-        cairo_line_to(cr, -4, 5);
+        cairo_line_to(cr, 4, -6);
         cairo_stroke(cr);
         break;
     case 7:  // follow: an arrow to the right past a line
