@@ -103,7 +103,9 @@ void Painter::menusAndDialogs() {
 
 // ---- Editor grounds
 void Painter::editorGrounds() {
-    Rgb paper = parseColour("dcdee2");
+    // Mid grey: the editor's fixed colours (white and yellow part notes,
+    // black frames and song line, light grid lines) all show on it.
+    Rgb paper = look_.colour("score_paper");
     {
         int w = look_.num("score_ground", 0), h = look_.num("score_ground", 1);
         Canvas c(w, h);
@@ -115,7 +117,7 @@ void Painter::editorGrounds() {
         c.colour(field_);
         cairo_rectangle(cr, 64, 30, 652, 16);
         cairo_fill(cr);
-        c.colour(field_.mix(panel_, 0.5));
+        c.colour(look_.colour("score_labels"));
         cairo_rectangle(cr, 2, 52, 55, 384);
         cairo_fill(cr);
         c.colour(paper);
