@@ -3,6 +3,7 @@
 // mixer reach the part they carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -606,7 +607,12 @@ TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
     std::remove(path.c_str());
     CSequencer& s = seq();
     s.setLoopEnd(7680);  // half a quarter note
+    s.lists[0].append(true, 0, 60, 100);
+    s.lists[0].append(false, 7680, 60, 0);
+    const float fine = synth->getEngine().part[0].current[kVoiceFine];
+    synth->getParameters().resendMixerAndMaster();  // no default project here to deliver them
     routing->set(kEditorSystem, 138, item(3));
+    routing->set(kEditorSystem, 139, 1);  // detune
     routing->set(kEditorSystem, 142, 1);  // pan spread
     routing->set(kEditorSystem, 141, 1);  // gender spread
     const float pan = programs().programs[1][kVoicePan];
@@ -624,6 +630,18 @@ TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
     EXPECT_FALSE(synth->isOutputMuted());
     EXPECT_NEAR(programs().programs[1][kVoicePan], pan, 1e-3);
     EXPECT_NEAR(programs().programs[1][kVoiceGender], gender, 1e-3);
+    EXPECT_FLOAT_EQ(synth->getEngine().part[0].current[kVoiceFine], fine);
+
+    // The note sang.
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::fseek(f, 44, SEEK_SET);
+    ASSERT_EQ(std::fread(samples.data(), 2, samples.size(), f), samples.size());
+    std::fclose(f);
+    int peak = 0;
+    for (int16_t v : samples) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_GT(peak, 1000);
 }
 
 TEST_F(EditorRouting, RenderChoirRefusesALoopOfMoreThanTwoHours) {
