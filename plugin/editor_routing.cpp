@@ -132,7 +132,7 @@ void CEditorRouting::set(int group, int address, float x) {
     case kEditorRegistry:
         if (actions) actions->registryAction(address, x);
         return;
-    case kEditorRecorder: setRecorder(address, x); return;
+    case kEditorRecorder: setRecorder(address); return;
     case kEditorKeyboard:
         if (!midi) return;
         if (address == kKeyboardOn && b < 128) midi->keyboardNoteOn(b);
@@ -163,9 +163,9 @@ void CEditorRouting::set(int group, int address, float x) {
         return;
     case kEditorStop: seq->stop(); return;
     case kEditorPlay:
-        // The play button starts the song where its cursor stands; with the
-        // host's transport in charge the host starts it.
-        if (x > 0 && !seq->isPlaying() && !seq->isHostSynced()) seq->start(seq->cursorTicks());
+        // The play button (it sends 0) starts the song where its cursor
+        // stands; with the host's transport in charge the host starts it.
+        if (!seq->isPlaying() && !seq->isHostSynced()) seq->start(seq->cursorTicks());
         return;
     case kEditorWindForward: seq->windForward = x > 0; return;
     case kEditorWindBack: seq->windBack = x > 0; return;
@@ -193,9 +193,6 @@ void CEditorRouting::set(int group, int address, float x) {
         if (seq->isPlaying()) seq->stop();
         return;
     case kEditorLoopToggle:
-        // A button sends its press and may send its release: only the press
-        // toggles.
-        if (x <= 0) return;
         seq->setLoopEnabled(!seq->loopEnabled);
         refresh();
         return;
@@ -241,10 +238,8 @@ void CEditorRouting::setMixer(int part, int entry, float x) {
     }
 }
 
-void CEditorRouting::setRecorder(int kind, float x) {
-    // The recorder's buttons send their press (1) and may send a release:
-    // only the press acts.
-    if (x <= 0) return;
+// The buttons send 1 and the file menu's commands 0: any value acts.
+void CEditorRouting::setRecorder(int kind) {
     CSequencer* seq = synth.getSequencer();
     const int rate = sampleRate();
     std::string path;

@@ -100,7 +100,7 @@ private:
     void setSystem(int command, float x);
     float getSystem(int command);
     void systemText(int command, char* out, size_t size);
-    void setRecorder(int kind, float x);
+    void setRecorder(int kind);
     void setVoice(int part, int entry, float x);
     void setMixer(int part, int entry, float x);
 

@@ -8,9 +8,8 @@ find_package(ZLIB REQUIRED)
 
 set(LYRENA_SKIN_FONTS /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu fonts the skin is drawn with")
 set(LYRENA_SKIN_DIR ${CMAKE_SOURCE_DIR}/data/skin)
-add_executable(make_skin
-  ${LYRENA_SKIN_DIR}/make_skin.cpp ${LYRENA_SKIN_DIR}/skin_common.cpp ${LYRENA_SKIN_DIR}/skin_fonts.cpp
-  ${LYRENA_SKIN_DIR}/skin_bitmaps.cpp ${LYRENA_SKIN_DIR}/skin_sheet.cpp)
+file(GLOB LYRENA_SKIN_TOOL_SOURCES CONFIGURE_DEPENDS ${LYRENA_SKIN_DIR}/*.cpp)
+add_executable(make_skin ${LYRENA_SKIN_TOOL_SOURCES})
 target_include_directories(make_skin PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(make_skin PRIVATE PkgConfig::LYRENA_SKIN_LIBS ZLIB::ZLIB)
 

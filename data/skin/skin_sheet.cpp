@@ -82,6 +82,50 @@ public:
         stride_ = cairo_image_surface_get_stride(c_.surface);
     }
 
+    // The score page: score ground at its place, grid, the other parts'
+    // notes at alpha 0.7 and the selected part's notes with a lyric, in the
+    // score editor's fixed colours (COLORREF).
+    cairo_surface_t* composeScore() {
+        copy(skin::backgroundLeft(3), 0, 0, 0, 0, 450, 600);
+        copy(skin::backgroundRight(3), 0, 0, 450, 0, 450, 600);
+        copy(skin::pagePicture(0), 0, 0, 9, 116, 20, 75);
+        copy(skin::partPicture(0), 0, 0, 874, 114, 19, 48);
+        copy(skin::kTransport, 0, 0, 402, 12, 225, 20);
+        copy(skin::kScoreGround, 0, 0, 150, 62, 720, 507);
+        copy(skin::kToolbarOff, 0, 0, 150 + 63, 64, 126, 20);
+        copy(skin::kToolbarOn, 21, 0, 150 + 63 + 21, 64, 21, 20);
+        copy(skin::kToolbarOff, 126, 0, 150 + 200, 64, 42, 20);
+        copy(skin::kToolbarOn, 168, 0, 150 + 253, 64, 21, 20);
+        copy(skin::kToolbarOff, 189, 0, 150 + 274, 64, 42, 20);
+        text(0, 156, 69, "C4", 0xc8c8c8);
+        text(0, 156, 84, "1.2.0", 0xc8c8c8);
+        int left = 150 + 64, top = 62 + 52;
+        for (int x = 0; x < 652; x += 20) {
+            unsigned col = x % 80 == 0 ? 0x5a6e78 : x % 40 == 0 ? 0x7e8995 : 0xc8c8c8;
+            for (int y = 0; y < 384; ++y) blend(left + x, top + y, col, 1);
+        }
+        auto box = [&](int x, int y, int w, int h, unsigned fill, double a, bool frame) {
+            for (int yy = 0; yy < h; ++yy)
+                for (int xx = 0; xx < w; ++xx) {
+                    bool edge = frame && (xx == 0 || yy == 0 || xx == w - 1 || yy == h - 1);
+                    blend(x + xx, y + yy, edge ? 0 : fill, edge ? 1 : a);
+                }
+        };
+        unsigned parts[] = {0x6464ff, 0x64ff64, 0xff6464, 0xffff64, 0xff64ff, 0x64ffff, 0x646464, 0xffffff};
+        for (int k = 1; k < 8; ++k) box(left + 30 + k * 70, top + 60 + k * 30, 60, 6, parts[k], 0.7, false);
+        const char* words[] = {"Früh", "lings", "lied", "singt"};
+        for (int k = 0; k < 4; ++k) {
+            int x = left + 40 + k * 150, y = top + 150 - k * 12;
+            box(x, y, 120, 6, k == 2 ? 0x646464 : 0xdcffff, 1, true);
+            for (int yy = 0; yy < 6; ++yy) blend(x + 30, y + yy, 0x0000ff, 1);
+            box(x, y - 18, 40, 15, 0xf0eef9, 0.8, false);
+            text(3, x + 4, y - 17, words[k], 0x000000);
+        }
+        for (int y = 0; y < 384; ++y) blend(left + 333, top + y, 0x000000, 1);
+        copy(skin::kLevelMeter, 11 * 15, 0, 100, 300, 11, 49);
+        return finish();
+    }
+
     cairo_surface_t* compose() {
         copy(skin::backgroundLeft(0), 0, 0, 0, 0, 450, 600);
         copy(skin::backgroundRight(0), 0, 0, 450, 0, 450, 600);
@@ -120,7 +164,7 @@ public:
         copy(skin::kSliderHandle, 0, 0, 466, 300 + 8 + 40 - 6, 30, 12);
         copy(skin::kModWheel, 12 * 90, 0, 520, 320, 12, 50);
         for (int k = 0; k < 14; ++k)
-            copy(k % 7 == 2 || k % 7 == 6 ? skin::kKeyWhite : skin::kKeyWhite, 0, 0, 560 + k * 14, 320, 14, 60);
+            copy(k == 9 ? skin::kKeyWhiteDown : skin::kKeyWhite, 0, 0, 560 + k * 14, 320, 14, 60);
         int blacks[] = {0, 1, 3, 4, 5, 7, 8, 10, 11, 12};
         for (int b : blacks) copy(b == 4 ? skin::kKeyBlackDown : skin::kKeyBlack, 0, 0, 560 + b * 14 + 10, 320, 9, 38);
         copy(skin::kToolbarOff, 0, 0, 70, 420, 231, 20);
@@ -129,6 +173,10 @@ public:
         text(1, 70, 466, "PANEL TITLES IN FONT 1: DISTORTION ECHO/DELAY", 0xffffff);
         text(2, 70, 482, "Large values 440.0 Hz", 0xb4ffff);
         text(3, 70, 502, "Lyrics: Über Bäche ließ die Möwe Öl und Ärger zurück", 0x000000, false, 0xd2faf9);
+        return finish();
+    }
+
+    cairo_surface_t* finish() {
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 900; ++x) dst(x, y)[3] = 255;
         cairo_surface_mark_dirty(c_.surface);
@@ -277,7 +325,7 @@ private:
 bool writeSheet(const std::vector<Resource>& items, const std::string& png, const std::string&) {
     // Shelf packing at full size; wide film strips are cut to their first
     // kMaxW pixels (their frames repeat the idea).
-    constexpr int kWidth = 1800, kGap = 14, kMaxW = 900;
+    constexpr int kWidth = 1842, kGap = 14, kMaxW = 900;
     struct Place {
         const Resource* r;
         int x, y, w, h;
@@ -311,8 +359,10 @@ bool writeSheet(const std::vector<Resource>& items, const std::string& png, cons
     }
     cairo_surface_flush(sheet);
     for (const Place& p : places) paint(p.r->bytes, sheet, p.x, p.y, p.w);
-    Mock mock(items);
-    cairo_set_source_surface(cr, mock.compose(), kGap, kGap);
+    Mock page(items), score(items);
+    cairo_set_source_surface(cr, page.compose(), kGap, kGap);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, score.composeScore(), 2 * kGap + 900, kGap);
     cairo_paint(cr);
     cairo_surface_mark_dirty(sheet);
     bool ok = cairo_surface_write_to_png(sheet, png.c_str()) == CAIRO_STATUS_SUCCESS;

@@ -3,6 +3,7 @@
 // mixer reach the part they carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -257,17 +258,19 @@ TEST_F(EditorRouting, TransportButtons) {
     programs().selectPart(2);
 
     s.locate(30720);
-    routing->set(kEditorPlay, 0, 0);  // a release starts nothing
-    EXPECT_FALSE(s.isPlaying());
-    routing->set(kEditorPlay, 0, 1);  // play from the song position
+    routing->set(kEditorPlay, 0, 0);  // play from the song position; the button sends 0
     EXPECT_TRUE(s.isPlaying());
     EXPECT_FLOAT_EQ(s.playTicks(), 30720);
+    s.position = 40000 / CSequencer::kTicksPerUnit;
+    routing->set(kEditorPlay, 0, 0);  // playing already: no jump back
+    EXPECT_FLOAT_EQ(s.playTicks(), 40000);
     EXPECT_EQ(routing->get(kEditorPlay, 0), 1);
     EXPECT_EQ(routing->get(kEditorStop, 0), 0);
     routing->set(kEditorStop, 0, 1);
     EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(routing->get(kEditorStop, 0), 1);
-    EXPECT_FLOAT_EQ(s.cursorTicks(), 30720);
+    EXPECT_FLOAT_EQ(s.cursorTicks(), 40000);
+    s.locate(30720);
 
     // With the host's transport in charge the button starts nothing.
     routing->set(kEditorTransportMode, 0, 1);
@@ -286,12 +289,12 @@ TEST_F(EditorRouting, TransportButtons) {
     routing->set(kEditorRewind, 0, 1);
     EXPECT_FLOAT_EQ(s.cursorTicks(), 0);
 
-    // The loop toggle acts on the press only.
+    // The loop toggle acts whatever it is sent.
     const bool loop = s.loopEnabled;
-    routing->set(kEditorLoopToggle, 0, 1);
-    EXPECT_NE(s.loopEnabled, loop);
     routing->set(kEditorLoopToggle, 0, 0);
     EXPECT_NE(s.loopEnabled, loop);
+    routing->set(kEditorLoopToggle, 0, 1);
+    EXPECT_EQ(s.loopEnabled, loop);
 }
 
 TEST_F(EditorRouting, WindSwitchesMoveAQuarterNotePerStepNeverBelowZero) {
@@ -501,37 +504,37 @@ TEST_F(EditorRouting, ProjectAndVoiceFilesThroughTheirDialogs) {
     std::remove(project.c_str());
     std::remove(voice.c_str());
 
-    routing->set(kEditorSystem, 133, 1);  // no project yet: asks like save as; cancelled
+    routing->set(kEditorSystem, 133, 0);  // no project yet: asks like save as; cancelled
     EXPECT_EQ(editor.dialogs.size(), 1u);
     EXPECT_EQ(fileSize(project), -1);
 
     programs().programs[0][kVoicePan] = 20;
     editor.answers.push_back(project);
-    routing->set(kEditorSystem, 132, 1);
+    routing->set(kEditorSystem, 132, 0);
     ASSERT_GT(fileSize(project), 0);
     EXPECT_STREQ(programs().projectName, "routing.qlp");
     EXPECT_EQ(textOf(kEditorSystem, 134), "routing.qlp");
 
     programs().programs[0][kVoicePan] = 30;
     size_t asked = editor.dialogs.size();
-    routing->set(kEditorSystem, 133, 1);  // to the same file, without asking
+    routing->set(kEditorSystem, 133, 0);  // to the same file, without asking
     EXPECT_EQ(editor.dialogs.size(), asked);
 
     programs().programs[0][kVoicePan] = 40;
     hostLog = {};
     editor.answers.push_back(project);
-    routing->set(kEditorSystem, 131, 1);
+    routing->set(kEditorSystem, 131, 0);
     EXPECT_EQ(programs().programs[0][kVoicePan], 30);
     EXPECT_GE(hostLog.updates, 1);
     for (int p = 0; p < kParts; ++p) EXPECT_TRUE(synth->hasMidiProgramsChanged(p)) << p;
 
-    routing->set(kEditorSystem, 131, 1);  // cancelled: nothing changes
+    routing->set(kEditorSystem, 131, 0);  // cancelled: nothing changes
     EXPECT_EQ(programs().programs[0][kVoicePan], 30);
 
     // A voice preset saved from part 0, loaded into part 5 and into the
     // selected part.
     editor.answers.push_back(voice);
-    routing->set(kEditorSystem, 102, 1);
+    routing->set(kEditorSystem, 102, 0);
     ASSERT_GT(fileSize(voice), 0);
     editor.answers.push_back(voice);
     routing->set(kEditorSystem, 45, 1);
@@ -540,7 +543,7 @@ TEST_F(EditorRouting, ProjectAndVoiceFilesThroughTheirDialogs) {
     programs().selectPart(6);
     hostLog = {};
     editor.answers.push_back(voice);
-    routing->set(kEditorSystem, 104, 1);
+    routing->set(kEditorSystem, 104, 0);
     EXPECT_EQ(programs().valuesOfPart(6)[kVoicePan], 30);
     EXPECT_GE(hostLog.updates, 1);
     EXPECT_EQ(editor.dialogs.back(), CEditorActions::kDialogLoadVoice);
@@ -549,14 +552,14 @@ TEST_F(EditorRouting, ProjectAndVoiceFilesThroughTheirDialogs) {
 TEST_F(EditorRouting, MidiFileImportIntoTheSelectedPart) {
     programs().selectPart(4);
     editor.answers.push_back(std::string(std::getenv("LYRENA_SOURCE")) + "/tests/fixtures/far_second_note.mid");
-    routing->set(kEditorSystem, 136, 1);
+    routing->set(kEditorSystem, 136, 0);
     EXPECT_GT(seq().lists[4].noteCount(), 0);
     EXPECT_EQ(seq().lists[0].noteCount(), 0);
     ASSERT_EQ(editor.waitBoxes.size(), 1u);
     EXPECT_EQ(editor.waitBoxes[0], "Processing MIDI file - please wait");
     EXPECT_EQ(editor.waitBoxesHidden, 1);
 
-    routing->set(kEditorSystem, 136, 1);  // cancelled: no wait box
+    routing->set(kEditorSystem, 136, 0);  // cancelled: no wait box
     EXPECT_EQ(editor.waitBoxes.size(), 1u);
 }
 
@@ -573,14 +576,16 @@ TEST_F(EditorRouting, WaveRecorderControls) {
     EXPECT_EQ(routing->get(kEditorRecorder, kRecorderRecord), 1);
     EXPECT_EQ(textOf(kEditorRecorder, kRecorderChoose), "00:00:00.000");
     routing->set(kEditorRecorder, kRecorderPause, 1);
-    routing->set(kEditorRecorder, kRecorderPause, 0);  // a release does not toggle back
     EXPECT_EQ(routing->get(kEditorRecorder, kRecorderPause), 1);
     EXPECT_EQ(routing->get(kEditorRecorder, kRecorderRecord), 0);
+    routing->set(kEditorRecorder, kRecorderPause, 1);
+    EXPECT_EQ(routing->get(kEditorRecorder, kRecorderPause), 0);
+    EXPECT_EQ(routing->get(kEditorRecorder, kRecorderRecord), 1);
     routing->set(kEditorRecorder, kRecorderStop, 1);
     EXPECT_FALSE(rec.isOpen());
     EXPECT_EQ(fileSize(path), 44);
-    // Kinds 0..3 are redrawn after each of those four presses.
-    EXPECT_EQ(editor.redrawn.size(), 4u * 4u);
+    // Kinds 0..3 are redrawn after each of those five presses.
+    EXPECT_EQ(editor.redrawn.size(), 5u * 4u);
     EXPECT_EQ(editor.redrawn.back(), std::make_pair(int(kEditorRecorder), 3));
 
     // Record with playback: the score plays its loop and the processing
@@ -590,7 +595,7 @@ TEST_F(EditorRouting, WaveRecorderControls) {
     synth->resume();
     editor.answers.push_back(path);
     size_t redraws = editor.redrawn.size();
-    routing->set(kEditorRecorder, kRecorderWithPlayback, 1);
+    routing->set(kEditorRecorder, kRecorderWithPlayback, 0);  // as the file menu sends it
     EXPECT_EQ(editor.redrawn.size(), redraws);
     EXPECT_TRUE(s.isPlaying());
     EXPECT_TRUE(s.stopAtLoopEnd);
@@ -606,7 +611,12 @@ TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
     std::remove(path.c_str());
     CSequencer& s = seq();
     s.setLoopEnd(7680);  // half a quarter note
+    s.lists[0].append(true, 0, 60, 100);
+    s.lists[0].append(false, 7680, 60, 0);
+    const float fine = synth->getEngine().part[0].current[kVoiceFine];
+    synth->getParameters().resendMixerAndMaster();  // no default project here to deliver them
     routing->set(kEditorSystem, 138, item(3));
+    routing->set(kEditorSystem, 139, 1);  // detune
     routing->set(kEditorSystem, 142, 1);  // pan spread
     routing->set(kEditorSystem, 141, 1);  // gender spread
     const float pan = programs().programs[1][kVoicePan];
@@ -614,7 +624,7 @@ TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
     synth->resume();
 
     editor.answers.push_back(path);
-    routing->set(kEditorRecorder, kRecorderChoir, 1);
+    routing->set(kEditorRecorder, kRecorderChoir, 0);  // as the file menu sends it
     ASSERT_EQ(editor.waitBoxes.size(), 1u);
     EXPECT_EQ(editor.waitBoxes[0], "Rendering choir to file - please wait");
     EXPECT_EQ(editor.waitBoxesHidden, 1);
@@ -624,6 +634,18 @@ TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
     EXPECT_FALSE(synth->isOutputMuted());
     EXPECT_NEAR(programs().programs[1][kVoicePan], pan, 1e-3);
     EXPECT_NEAR(programs().programs[1][kVoiceGender], gender, 1e-3);
+    EXPECT_FLOAT_EQ(synth->getEngine().part[0].current[kVoiceFine], fine);
+
+    // The note sang.
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::fseek(f, 44, SEEK_SET);
+    ASSERT_EQ(std::fread(samples.data(), 2, samples.size(), f), samples.size());
+    std::fclose(f);
+    int peak = 0;
+    for (int16_t v : samples) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_GT(peak, 1000);
 }
 
 TEST_F(EditorRouting, RenderChoirRefusesALoopOfMoreThanTwoHours) {
