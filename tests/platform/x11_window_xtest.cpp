@@ -247,6 +247,10 @@ TEST(X11Windows, SeveralComeAndGoInAnyOrder) {
         ASSERT_TRUE(first && second);
         ASSERT_TRUE(xtest::pumpUntil([&] { first->pump(), second->pump(); },
                                      [&] { return a.count("paint") && b.count("paint"); }));
+        int x = 130, y = 90;  // the second window sits at 50, 50 of the host's, which is at the origin
+        second->screenToClient(x, y);
+        EXPECT_EQ(x, 80);
+        EXPECT_EQ(y, 40);
         if (round % 2)
             first.reset();
         else
