@@ -22,6 +22,7 @@ constexpr float kFar = 1e6f;
 constexpr int kFarText = 1 << 24;
 // The filled sector's largest radius (its image is 2r + 3 pixels square).
 constexpr int kMaxSectorRadius = 2048;
+constexpr float kPi = 3.14159265358979f;
 constexpr float kDotHalfSide = 2.0f / 3.0f;
 constexpr float kLightLine = 0.666f;
 // Ramp line: brightness at its dark end, and its step without a scale.
@@ -338,8 +339,8 @@ void CUnifiedDC::fillSector(int cx, int cy, int r, float a, float b, float alpha
     // of the start ray when it lies clockwise of it, of the end ray when
     // counter-clockwise.
     float ax = -std::sin(a), ay = std::cos(a), bx = -std::sin(b), by = std::cos(b);
-    bool wide = b - a > float(M_PI);
-    bool whole = b - a >= float(2 * M_PI);
+    bool wide = b - a > kPi;
+    bool whole = b - a >= 2 * kPi;
     for (int j = 0; j < side; ++j) {
         uint8_t* row = shape.pixel(0, j);
         for (int i = 0; i < side; ++i, row += 3) {
