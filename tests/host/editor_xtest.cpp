@@ -1,5 +1,5 @@
-// lyrena editor: a plug-in's editor opens in the tool's window, and the
-// screenshot shows it drawn.
+// lyrena editor: a plug-in's editor, ours or another's, opens in the tool's
+// window, and the screenshot shows it drawn.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -59,6 +59,19 @@ int runEditor(const std::string& args, bool thirdParty = false) {
         thirdParty ? "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' " : std::string();
     const std::string command = env + std::getenv("LYRENA_CLI") + " editor " + args;
     return std::system(command.c_str());
+}
+
+TEST(EditorCommand, ShowsOurEditorWithAProjectPlaying) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    const std::string png = shotPath("lyrena.png");
+    const std::string project = std::string(std::getenv("LYRENA_INSTALL")) + "Default.qlp";
+    const std::string projectArg = fs::exists(project) ? " --project " + project : std::string();
+    ASSERT_EQ(runEditor(std::string(std::getenv("LYRENA_PLUGIN")) + projectArg + " --page 2 --screenshot " + png), 0);
+    Picture p;
+    ASSERT_TRUE(readPng(png, p)) << png;
+    EXPECT_EQ(p.width, 900);
+    EXPECT_EQ(p.height, 600);
+    EXPECT_GT(p.colours(), 8) << "the editor drew nothing";
 }
 
 TEST(EditorCommand, ShowsAThirdPartyEditor) {
