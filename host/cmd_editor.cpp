@@ -353,11 +353,14 @@ int cmdEditor(int argc, char** argv) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - opened).count();
         if (!firstSeen) {
             // Looked for between idle calls, each look about a millisecond.
+            // The picture was there when the server took it: the time before
+            // the grab, not after its conversion, counts.
             XSync(frame.display, False);
+            const Clock::time_point looked = Clock::now();
             if (grab(frame.display, frame.window, frame.width, frame.height, rgb) && drawn(rgb)) {
                 firstSeen = true;
                 std::fprintf(stderr, "lyrena editor: effEditOpen took %.1f ms, first picture after %.1f ms\n",
-                             ms(opened - opening), ms(Clock::now() - opening));
+                             ms(opened - opening), ms(looked - opening));
                 cpuFrom = threadCpuSeconds();
                 idleFrom = Clock::now();
             } else if (elapsed > 10) {
