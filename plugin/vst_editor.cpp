@@ -10,10 +10,10 @@ CVSTEditor::CVSTEditor(CVSTSynth* owner) : AEffEditor(owner), plugin(owner), val
     plugin->setWaveRecorder(&values.recorder());
 }
 
-CVSTEditor::~CVSTEditor() {
-    close();
-    plugin->setWaveRecorder(nullptr);
-}
+// The plug-in's base deletes its editor after the plug-in itself is gone,
+// whose processing (the recorder's only other user) has ended with it: no
+// call back into it here.
+CVSTEditor::~CVSTEditor() { close(); }
 
 bool CVSTEditor::getRect(vst::ERect** r) {
     if (!r) return false;
