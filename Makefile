@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 SAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLYRENA_SANITIZE=ON -DLYRENA_FUZZ=ON
 
-.PHONY: all setup build demo check check-layers test check-asan check-tsan bench clean install uninstall deb
+.PHONY: all setup build demo skin-sheet check check-layers test check-asan check-tsan bench clean install uninstall deb
 all: build
 
 setup:
@@ -19,6 +19,11 @@ build: setup
 demo: build
 	./build/lyrena info build/LYRENA/lyrena.so
 	./build/lyrena render build/LYRENA/Default.qlp -o demo.wav
+
+# The skin's contact sheet, build/skin/sheet.png: a mock editor page and every bitmap.
+skin-sheet: setup
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build --target skin_sheet
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)

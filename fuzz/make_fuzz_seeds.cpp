@@ -17,6 +17,7 @@
 
 #include "files/cu_file.h"
 #include "fuzz/dispatcher_input.h"
+#include "gui/gl_bitmap.h"
 #include "platform/vst_abi.h"
 #include "score/sq_event.h"
 #include "score/sq_event_list.h"
@@ -291,6 +292,31 @@ Bytes readFile(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// Bitmap files of every depth the reader takes, written by the bitmap's own
+// writer, one stored top-down, and a drawing session using every primitive.
+void drawingSeeds() {
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        CGLBitmap image;
+        image.create(5, 3, bits);
+        uint8_t* p = image.pixels();
+        for (int i = 0; i < image.stride() * image.height(); ++i) p[i] = uint8_t(i * 29 + bits);
+        add("bmp_fuzz", "depth" + std::to_string(bits) + ".bmp", image.toBmp());
+        if (bits == 24) {
+            Bytes flipped = image.toBmp();
+            const uint32_t height = uint32_t(-3);  // little-endian at byte 22
+            for (int i = 0; i < 4; ++i) flipped[22 + i] = uint8_t(height >> (8 * i));
+            add("bmp_fuzz", "top_down.bmp", flipped);
+        }
+    }
+    // Drawing commands: a clip in the middle, then each primitive once.
+    Bytes draw = {8, 6, 40, 30, 3, 0};
+    for (uint8_t op = 0; op < 16; ++op) {
+        draw.push_back(op);
+        for (int i = 0; i < 12; ++i) draw.push_back(uint8_t(40 + 13 * i + op));
+    }
+    add("draw_fuzz", "every_primitive", draw);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +350,7 @@ int main(int argc, char** argv) {
     damageSeeds("chunk_fuzz");
     damageSeeds("project_file_fuzz");
     dispatcherSeeds();
+    drawingSeeds();
 
     for (const auto& [fuzzer, files] : seeds) {
         fs::path dir = outDir / fuzzer;

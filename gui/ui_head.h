@@ -3,22 +3,24 @@
 #pragma once
 
 class CUnifiedDC;
-class CUIControl;
+class CUIObject;
+class CUIValues;
 
 class CUIHead {
 public:
-    explicit CUIHead(CUnifiedDC* dc);
+    // Controls draw into `dc` and read and change values through `values`.
+    CUIHead(CUnifiedDC* dc, CUIValues* values);
     ~CUIHead();
     CUIHead(const CUIHead&) = delete;
     CUIHead& operator=(const CUIHead&) = delete;
 
     // Takes ownership; inserted after every control of the same or a lower
     // layer key, so equal keys keep their order of adding.
-    void add(CUIControl* control);
+    void add(CUIObject* control);
     void removeAll();
     int count() const;
-    CUIControl* head() const { return first; }
-    CUIControl* findByType(const char* code) const;
+    CUIObject* head() const { return first; }
+    CUIObject* findByType(const char* code) const;
 
     void redrawAll();
     // Redraws the controls above the background that meet the rectangle and
@@ -34,7 +36,7 @@ public:
     bool wheel(int keyCode, int x, int y);
     void tick();
 
-    CUIControl* hitTest(int x, int y) const;
+    CUIObject* hitTest(int x, int y) const;
     CUnifiedDC* drawingContext() const { return dc; }
 
     int selectedPart() const { return part; }
@@ -42,17 +44,23 @@ public:
     int currentPage() const { return page; }
     void setCurrentPage(int p) { page = p; }
 
-    // What the window saw last, for the editor's own checks.
+    // Presses the window delivered since the registry was made.
     int buttonDownCount() const { return downs; }
+    // Every control re-reads its value at the next tick and all is redrawn.
+    void requestRefresh() { refreshPending = true; }
+    // Controls bound to (space, index) redraw at the next tick.
+    void controlChanged(int space, int index);
 
 private:
     CUnifiedDC* dc;
-    CUIControl* first = nullptr;
-    CUIControl* last = nullptr;
-    CUIControl* captured = nullptr;
-    CUIControl* focused = nullptr;
+    CUIValues* values;
+    CUIObject* first = nullptr;
+    CUIObject* last = nullptr;
+    CUIObject* captured = nullptr;
+    CUIObject* focused = nullptr;
     int part = 0;
     int page = 0;
     int downs = 0;
     bool buttonIsDown = false;
+    bool refreshPending = false;
 };

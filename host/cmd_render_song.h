@@ -91,8 +91,11 @@ public:
     bool render(VstHost& host, MixFile& mix, int64_t& frames, std::string& error,
                 const std::function<void(double)>& progress);
 
-private:
+    // The prepared song as the plug-in's bank chunk (effSetChunk, not a
+    // single program).
     std::vector<uint8_t> bankChunk();
+
+private:
     void ownProgramPerPart();
     bool renderCopy(VstHost& host, const std::vector<uint8_t>& bank, int64_t length, int64_t offset,
                     MixFile& mix, int64_t& rendered, std::string& error,

@@ -1,8 +1,19 @@
 #include "plugin/vst_editor.h"
 
+#include "files/global_data.h"
+#include "gui/ui_background.h"
+#include "gui/ui_head.h"
 #include "plugin/vst_synth.h"
+#include "support/clock.h"
 
-CVSTEditor::CVSTEditor(CVSTSynth* owner) : AEffEditor(owner), plugin(owner) {}
+CVSTEditor::CVSTEditor(CVSTSynth* owner) : AEffEditor(owner), plugin(owner), values(*owner, this) {
+    plugin->setWaveRecorder(&values.recorder());
+}
+
+// The plug-in's base deletes its editor after the plug-in itself is gone,
+// whose processing (the recorder's only other user) has ended with it: no
+// call back into it here.
+CVSTEditor::~CVSTEditor() { close(); }
 
 bool CVSTEditor::getRect(vst::ERect** r) {
     if (!r) return false;
@@ -11,18 +22,102 @@ bool CVSTEditor::getRect(vst::ERect** r) {
 }
 
 bool CVSTEditor::open(void* parentWindow) {
+    if (head) close();
     AEffEditor::open(parentWindow);
-    // No window system yet: tell the host that no editor window was made.
-    parent = nullptr;
-    return false;
+    if (!window.create(0, 0, kWidth, kHeight, parentWindow, this)) {
+        parent = nullptr;
+        return false;
+    }
+    dc.init(&window);
+    // The look a musician chose last time: the settings' colour effect and
+    // background, then whatever another editor of this process chose since.
+    static bool lookRead = false;
+    if (!lookRead) {
+        lookRead = true;
+        dc.setColorEffect(int(globalData().colourEffect));
+        dc.setBackground(int(globalData().background));
+    }
+    head = new CUIHead(&dc, this);
+    // The controls' layout comes with the control family; until then the
+    // background alone.
+    if (!head->count()) head->add(new CUIBackground);
+    head->redrawAll();
+    refreshPending = false;
+    changedOther = false;
+    for (auto& w : changedVoice) w = 0;
+    lastTick = CClock::now();
+    window.startTimer(1, 50);
+    return true;
 }
 
-void CVSTEditor::close() { AEffEditor::close(); }
+void CVSTEditor::close() {
+    window.close();
+    if (head) {
+        globalData().colourEffect = dc.colorEffect();
+        globalData().background = dc.background();
+        dc.free();
+        delete head;
+        head = nullptr;
+    }
+    AEffEditor::close();
+}
 
 void CVSTEditor::idle() {
-    if (!parent) return;
-    refreshPending = false;
+    if (!head) return;
+    // The host's idle call handles the window's events, whose timer comes
+    // back here; the step itself runs at most every 50 ms.
+    if (!pumping) {
+        pumping = true;
+        window.pump();
+        pumping = false;
+        if (!head) return;  // the window's events may have closed us
+    }
+    step();
+    values.recorder().drain();
+}
+
+void CVSTEditor::step() {
+    const double now = CClock::now();
+    if (now - lastTick <= 0.05) return;
+    lastTick = now;
+    if (refreshPending.exchange(false) || changedOther.exchange(false)) {
+        head->requestRefresh();
+    } else {
+        for (int w = 0; w < kChangeWords; ++w) {
+            std::uint64_t bits = changedVoice[w].exchange(0);
+            while (bits) {
+                const int b = __builtin_ctzll(bits);
+                bits &= bits - 1;
+                head->controlChanged(kGroupVoice, w * 64 + b);
+            }
+        }
+    }
+    head->tick();
+}
+
+void CVSTEditor::valueChanged(int part, int group, int entry) {
+    (void)part;
+    if (group == kGroupVoice && entry >= 0 && entry < 64 * kChangeWords)
+        changedVoice[entry / 64].fetch_or(std::uint64_t(1) << (entry % 64));
+    else
+        changedOther = true;
 }
 
 // Keys reach the editor through its own window; the host's copy is taken.
 bool CVSTEditor::onKeyDown(vst::Int32, vst::IntPtr, float) { return true; }
+
+void CVSTEditor::setValue(int space, int index, float x) { values.set(space, index, x); }
+float CVSTEditor::value(int space, int index) { return values.get(space, index); }
+void CVSTEditor::valueText(int space, int index, char* text, int size) {
+    if (size > 0) values.text(space, index, text, size_t(size));
+}
+
+bool CVSTEditor::chooseFile(FileDialog, const char*, std::string&) { return false; }
+
+void CVSTEditor::redraw(int group, int address) {
+    if (head) head->controlChanged(group, address);
+}
+
+void CVSTEditor::partSelected(int part) {
+    if (head) head->setSelectedPart(part);
+}

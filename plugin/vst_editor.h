@@ -1,33 +1,85 @@
-// The editor as the host sees it: a fixed 900 x 600 rectangle in the host's
-// window. The window itself arrives with the GUI; until then open() fails.
+// The editor as the host sees it: a fixed 900 x 600 child window in the
+// host's window, and the switchboard between the editor's controls and the
+// rest of the instrument (values by group and address).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
+#include "gui/editor_frame.h"
+#include "gui/ui_values.h"
+#include "gui/unified_dc.h"
+#include "gui/wnd.h"
 #include "params/pi_base.h"
+#include "plugin/editor_actions.h"
+#include "plugin/editor_routing.h"
 #include "platform/audio_effect.h"
 
 class CVSTSynth;
+class CUIHead;
 
-class CVSTEditor : public AEffEditor, public CParamListener {
+class CVSTEditor : public AEffEditor,
+                   public CParamListener,
+                   public CEditorFrame,
+                   public CUIValues,
+                   public CEditorActions {
 public:
     static constexpr int kWidth = 900;
     static constexpr int kHeight = 600;
 
     explicit CVSTEditor(CVSTSynth* plugin);
+    ~CVSTEditor() override;
 
     bool getRect(vst::ERect** rect) override;
     bool open(void* parentWindow) override;
     void close() override;
+    // The host's idle call and the window's 50 ms timer.
     void idle() override;
     bool onKeyDown(vst::Int32 character, vst::IntPtr virtualKey, float modifier) override;
 
-    // A value changed by someone else than its control: redraw its controls.
-    void valueChanged(int part, int group, int entry) override { (void)part, (void)group, (void)entry; }
+    // A value changed by someone else than its control (any thread): its
+    // controls redraw at the next tick.
+    void valueChanged(int part, int group, int entry) override;
     // Many values changed: re-read all controls at the next tick.
     void requestRefresh() override { refreshPending = true; }
     bool isRefreshPending() const { return refreshPending; }
 
+    CUIHead* registry() override { return head; }
+    void setValue(int space, int index, float value) override;
+    float value(int space, int index) override;
+    void valueText(int space, int index, char* text, int size) override;
+
+    bool isOpen() const { return head != nullptr; }
+    CEditorRouting& routing() { return values; }
+
+    // What the routing asks of the window. The file and preferences dialogs
+    // and the wait box come with the dialogs; until then a file choice is
+    // answered as cancelled.
+    bool chooseFile(FileDialog kind, const char* suggestion, std::string& path) override;
+    void openPreferences(int, int) override {}
+    void showWaitBox(const char*) override {}
+    void hideWaitBox() override {}
+    void refreshAll() override { refreshPending = true; }
+    void redraw(int group, int address) override;
+    void partSelected(int part) override;
+    void registryAction(int, float) override {}
+    bool scoreAction(int) override { return false; }
+
 private:
+    void step();
+
     CVSTSynth* plugin;
+    CEditorRouting values;
     vst::ERect rect{0, 0, kHeight, kWidth};
-    bool refreshPending = false;
+    CWnd window;
+    CUnifiedDC dc;
+    CUIHead* head = nullptr;
+    std::atomic<bool> refreshPending{false};
+    double lastTick = 0;
+    bool pumping = false;
+    // Voice entries changed from other threads, one bit per entry, taken
+    // over by the user-interface thread at the next tick.
+    static constexpr int kChangeWords = 1024 / 64;
+    std::atomic<std::uint64_t> changedVoice[kChangeWords] = {};
+    std::atomic<bool> changedOther{false};
 };

@@ -11,6 +11,7 @@
 #include "files/cu_file.h"
 #include "files/debug.h"
 #include "files/global_data.h"
+#include "files/wave_io.h"
 #include "plugin/project_file.h"
 #include "plugin/vst_editor.h"
 #include "score/midi.h"
@@ -368,17 +369,86 @@ void CVSTSynth::renderFrames(int frames) {
         return;
     }
     for (int b = 0; b < blocks; ++b) {
-        if (midi) midi->step(engine.blocks());
-        if (sequencer) {
-            sequencer->blockStep();
-            sequencer->blockAdvance();
-        }
-        engine.renderBlock(renderBuffer + 2 * kEngineBlock * b);
+        renderBlock(renderBuffer + 2 * kEngineBlock * b);
         if (hostKindValue != kHostOther && perfMeter.overloaded(frames, globalData().sampleRate)) {
             std::memset(renderBuffer, 0, sizeof(float) * 2 * size_t(frames));
             return;
         }
     }
+}
+
+// One engine block as processing renders it: MIDI, score, engine.
+void CVSTSynth::renderBlock(float* out) {
+    if (midi) midi->step(engine.blocks());
+    if (sequencer) {
+        sequencer->blockStep();
+        sequencer->blockAdvance();
+    }
+    engine.renderBlock(out);
+}
+
+bool CVSTSynth::renderChoirToFile(CWaveIO& recorder, const char* path) {
+    if (!sequencer || !path) return false;
+    const bool wasMuted = outputMuted;
+    outputMuted = true;  // the audio thread renders silence meanwhile
+    choirRendering = true;
+    const int rate = globalData().sampleRate;
+    CWaveIO::ChoirSettings settings;
+    settings.voices = std::max(choir.voices, 1);
+    settings.detune = choir.detune;
+    settings.jitter = choir.jitter;
+    settings.gender = choir.gender;
+    settings.pan = choir.pan;
+
+    float savedPan[kParts], savedGender[kParts], savedFine[kParts], deliveredFine[kParts];
+    for (int p = 0; p < kParts; ++p) {
+        savedPan[p] = parameters.getVoiceValue(p, kVoicePan);
+        savedGender[p] = parameters.getVoiceValue(p, kVoiceGender);
+        savedFine[p] = parameters.getVoiceValue(p, kVoiceFine);
+        deliveredFine[p] = engine.part[p].current[kVoiceFine];
+    }
+    std::vector<float> mix;
+    int64_t length = 0;
+    float block[2 * kEngineBlock], left[kEngineBlock], right[kEngineBlock];
+    for (int s = 0; s < settings.voices; ++s) {
+        CWaveIO::ChoirCopy copy{};
+        CWaveIO::choirCopy(settings, s, savedPan, savedGender, choirSeed, copy);
+        for (int p = 0; p < kParts; ++p) {
+            parameters.setVoiceValue(p, kVoicePan, copy.pan[p], false);
+            parameters.setVoiceValue(p, kVoiceGender, copy.gender[p], false);
+            // The copy's detune goes on top of the part's own tuning.
+            engine.part[p].current[kVoiceFine] = deliveredFine[p] + copy.fine[p];
+        }
+        const int loop = sequencer->playLoopRegionRender();
+        if (s == 0) {
+            length = std::clamp<int64_t>(loop, 0, int64_t(kMaxChoirSeconds) * rate);
+            if (length < loop) {
+                CDebug::format("render choir refused: the loop is longer than %d hours", kMaxChoirSeconds / 3600);
+                length = -1;
+                break;
+            }
+            mix.assign(size_t(length + CWaveIO::kChoirExtraFrames) * 2, 0.0f);
+        }
+        for (int64_t done = 0; done < length; done += kEngineBlock) {
+            renderBlock(block);
+            for (int i = 0; i < kEngineBlock; ++i) {
+                left[i] = block[2 * i];
+                right[i] = block[2 * i + 1];
+            }
+            CWaveIO::mixBlock(mix.data(), length + CWaveIO::kChoirExtraFrames, copy.startFrame + done, left, right,
+                              kEngineBlock);
+        }
+    }
+    const bool ok = length >= 0 && recorder.writeChoir(path, rate, mix.data(), length);
+    sequencer->stop();
+    for (int p = 0; p < kParts; ++p) {
+        parameters.setVoiceValue(p, kVoicePan, savedPan[p], true);
+        parameters.setVoiceValue(p, kVoiceGender, savedGender[p], true);
+        parameters.setVoiceValue(p, kVoiceFine, savedFine[p], true);
+    }
+    choirRendering = false;
+    outputMuted = wasMuted;
+    return ok;
 }
 
 void CVSTSynth::applyHostTime(const VstTimeInfo* t) {
@@ -426,7 +496,7 @@ void CVSTSynth::processReplacing(float**, float** outputs, Int32 frames) {
     const bool metered = hostKindValue != kHostOther;
     if (metered) perfMeter.beginCall();
     lastTimeInfo = getTimeInfo(0x3E02);
-    applyHostTime(lastTimeInfo);
+    if (!choirRendering) applyHostTime(lastTimeInfo);
 
     if (outputs && outputs[0] && outputs[1] && frames > 0) {
         float* left = outputs[0];
@@ -465,6 +535,9 @@ void CVSTSynth::processReplacing(float**, float** outputs, Int32 frames) {
             }
         }
     }
+    // Record with playback: what the score played goes to the recorder.
+    if (waveRecorder && sequencer && sequencer->stopAtLoopEnd && outputs && outputs[0] && outputs[1] && frames > 0)
+        waveRecorder->append(outputs[0], outputs[1], frames);
     if (metered) perfMeter.endCall();
     inProcess = false;
 }

@@ -15,6 +15,7 @@ class CMIDI;
 class CUFile;
 class CSequencer;
 class CVSTEditor;
+class CWaveIO;
 
 enum HostKind { kHostOther = 0, kHostSteinberg = 1, kHostEmagic = 2, kHostAbleton = 3 };
 
@@ -75,6 +76,18 @@ public:
     bool loadPreset(const uint8_t* data, size_t size);
     void setOutputMuted(bool on) { outputMuted = on; }
 
+    // The wave recorder the processing path feeds while the score plays with
+    // record-with-playback (the editor's; none without one).
+    void setWaveRecorder(CWaveIO* recorder) { waveRecorder = recorder; }
+    // Render choir to file: the loop region played once per choir voice on
+    // this thread, each copy with its own pan, gender, detune and start
+    // offset, mixed, normalised and written to path through recorder. The
+    // processing path renders silence meanwhile. False when the file could
+    // not be written or the loop is longer than kMaxChoirSeconds.
+    static constexpr int kMaxChoirSeconds = 2 * 3600;
+    bool renderChoirToFile(CWaveIO& recorder, const char* path);
+    ChoirRenderSettings& choirSettings() { return choir; }
+
     // Parameters.
     void setParameter(vst::Int32 index, float value) override;
     float getParameter(vst::Int32 index) override;
@@ -116,6 +129,7 @@ public:
 
 private:
     void renderFrames(int frames);
+    void renderBlock(float* out);
     void applyHostTime(const vst::VstTimeInfo* t);
     void checkVoiceCount(int part);
 
@@ -130,9 +144,12 @@ private:
     bool rateRefused = false;  // the host's sample rate is outside what the engine renders
     bool inSetProgram = false;
     bool inProcess = false;
+    bool choirRendering = false;  // the editor's thread runs the score: the host's transport waits
     bool bulkProgramLoad = false;
     bool partChanged[kParts] = {};
     vst::VstTimeInfo* lastTimeInfo = nullptr;
+    CWaveIO* waveRecorder = nullptr;
+    uint32_t choirSeed = 1;
     int hostKindValue = kHostOther;
     int hostVersionValue = 0;
 

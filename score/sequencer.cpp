@@ -162,6 +162,12 @@ void CSequencer::hostLocate(float ticks) {
     position = target;
 }
 
+void CSequencer::windStep() {
+    if (windForward == windBack) return;
+    const float now = playing ? playTicks() : cursorTicks();
+    locate(std::max(now + (windForward ? kWindTicks : -kWindTicks), 0.0f));
+}
+
 void CSequencer::rewind() {
     stopNotes(true);
     float now = position * kTicksPerUnit;

@@ -62,6 +62,11 @@ public:
     void playLoopRegionRecord();
     // Plays the loop from its start; returns its length in samples (0: none).
     int playLoopRegionRender();
+    // While a wind switch is on, each windStep() (the score editor's idle
+    // tick) moves the song position a quarter note that way, never below 0.
+    static constexpr float kWindTicks = 15360;
+    void windStep();
+    bool windForward = false, windBack = false;
     bool isPlaying() const { return playing; }
     bool isHostSynced() const { return hostSync; }
     float playTicks() const { return position * kTicksPerUnit; }

@@ -1,0 +1,69 @@
+#include "gui/ui_background.h"
+
+#include "gui/gl_bitmap.h"
+#include "gui/gl_bitmap_cache.h"
+#include "gui/ui_head.h"
+#include "gui/ui_values.h"
+#include "gui/unified_dc.h"
+
+void CUIBackground::sync() {
+    page = -1;
+    rect = {0, 0, 900, 600};
+    if (dc && dc->ready()) rect = {0, 0, dc->width(), dc->height()};
+}
+
+namespace {
+// The page tabs at the left, the part tabs at the right.
+constexpr int kPageTabX = 9, kPageTabY = 116, kPageTabStep = 75, kPageTabRight = 28;
+constexpr int kPartTabX = 874, kPartTabY = 114, kPartTabStep = 48, kPartTabRight = 892;
+
+void drawPicture(CUnifiedDC& d, const CGLBitmap& b, int x, int y) {
+    d.blit(0, x, y, x + b.width(), y + b.height(), b, 0, 0);
+}
+}  // namespace
+
+CUIRectangle CUIBackground::draw(CUnifiedDC& d) {
+    d.restoreBackground(rect.left, rect.top, rect.right, rect.bottom, false);
+    if (head) {
+        CGLBitmapCache skin;
+        // Sub-pages show the tab of the main page they belong to.
+        int shown = head->currentPage();
+        shown = shown >= 20 ? 1 : shown >= 10 ? 2 : shown;
+        if (shown >= 0 && shown < 5) drawPicture(d, skin.pagePicture(shown), kPageTabX, kPageTabY + kPageTabStep * shown);
+        const int part = head->selectedPart();
+        if (part >= 0 && part < 8) drawPicture(d, skin.partPicture(part), kPartTabX, kPartTabY + kPartTabStep * part);
+    }
+    return rect;
+}
+
+int CUIBackground::pageTabAt(int x, int y) {
+    if (x < kPageTabX || x > kPageTabRight) return -1;
+    for (int i = 0; i < 5; ++i)
+        if (y >= kPageTabY + kPageTabStep * i && y < kPageTabY + kPageTabStep * (i + 1)) return i;
+    return -1;
+}
+
+int CUIBackground::partTabAt(int x, int y) {
+    if (x < kPartTabX || x > kPartTabRight) return -1;
+    for (int i = 0; i < 8; ++i)
+        if (y >= kPartTabY + kPartTabStep * i && y < kPartTabY + kPartTabStep * (i + 1)) return i;
+    return -1;
+}
+
+void CUIBackground::mouseDown(int, int x, int y) {
+    if (!head) return;
+    const int pageTab = pageTabAt(x, y);
+    if (pageTab >= 0) {
+        if (pageTab != head->currentPage()) {
+            head->setCurrentPage(pageTab);
+            head->redrawAll();
+        }
+        return;
+    }
+    const int part = partTabAt(x, y);
+    if (part < 0 || part == head->selectedPart()) return;
+    head->setSelectedPart(part);
+    // Selecting a part is the system command 10 + part.
+    if (values) values->setValue(9, 10 + part, 1.0f);
+    head->redrawAll();
+}

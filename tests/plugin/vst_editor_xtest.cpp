@@ -1,0 +1,107 @@
+// The plug-in's editor as a host opens it (dispatcher calls with an X11
+// parent window): it draws its background, a real click reaches the
+// registry, a part tab selects its part, and it opens again after closing.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gui/ui_head.h"
+#include "gui/unified_dc.h"
+#include "plugin/vst_editor.h"
+#include "plugin/vst_synth.h"
+#include "tests/support/x_display.h"
+
+using namespace vst;
+
+namespace {
+
+IntPtr quietHost(AEffect*, Int32 opcode, Int32, IntPtr, void*, float) { return opcode == audioMasterVersion ? 2400 : 0; }
+
+struct EditorHost : testing::Test {
+    xtest::HostWindow host;
+    std::unique_ptr<CVSTSynth> synth = std::make_unique<CVSTSynth>(quietHost);
+    AEffect* e = synth->getAeffect();
+
+    void SetUp() override {
+        if (!host.display) GTEST_SKIP() << "no X display";
+    }
+    IntPtr dispatch(Int32 opcode, void* ptr = nullptr) { return e->dispatcher(e, opcode, 0, 0, ptr, 0); }
+    CVSTEditor& editor() { return *synth->getVSTEditor(); }
+    bool idleUntil(const std::function<bool()>& done) {
+        return xtest::pumpUntil([&] { dispatch(effEditIdle); }, done);
+    }
+    // The window's pixel (x, y) as the X server shows it.
+    unsigned long pixel(int x, int y) {
+        XSync(host.display, False);
+        XImage* image = XGetImage(host.display, host.window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return p;
+    }
+};
+
+TEST_F(EditorHost, OpensInTheHostWindowDrawsItsBackgroundAndOpensAgainAfterClosing) {
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, &rect), 1);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->right - rect->left, 900);
+    EXPECT_EQ(rect->bottom - rect->top, 600);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(dispatch(effEditOpen, xtest::handleOf(host.window)), 1) << "round " << round;
+        ASSERT_TRUE(editor().registry());
+        EXPECT_GE(editor().registry()->count(), 1);
+        // The host window is white; the editor's ground is not.
+        ASSERT_TRUE(idleUntil([&] { return pixel(450, 300) != pixel(950, 650); }));
+        dispatch(effEditClose);
+        EXPECT_FALSE(editor().registry());
+    }
+}
+
+TEST_F(EditorHost, ARealClickOnAPartTabSelectsThatPart) {
+    if (!xtest::haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(dispatch(effEditOpen, xtest::handleOf(host.window)), 1);
+    CUIHead* head = editor().registry();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->selectedPart(), 0);
+    // Part 4's tab at the right edge.
+    const std::string id = std::to_string(host.window);
+    ASSERT_TRUE(xtest::xdotool("mousemove --window " + id + " 883 " + std::to_string(114 + 48 * 3 + 20) + " click 1"));
+    ASSERT_TRUE(idleUntil([&] { return head->buttonDownCount() > 0; })) << "the click never reached the registry";
+    EXPECT_TRUE(idleUntil([&] { return head->selectedPart() == 3; }));
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorHost, TwoInstancesEditorsOpenTogetherAndCloseInEitherOrder) {
+    for (bool firstClosesFirst : {true, false}) {
+        auto second = std::make_unique<CVSTSynth>(quietHost);
+        AEffect* e2 = second->getAeffect();
+        {
+            // The second host window lies over the first.
+            xtest::HostWindow host2;
+            ASSERT_EQ(dispatch(effEditOpen, xtest::handleOf(host.window)), 1);
+            ASSERT_EQ(e2->dispatcher(e2, effEditOpen, 0, 0, xtest::handleOf(host2.window), 0), 1);
+            for (int i = 0; i < 5; ++i) {
+                dispatch(effEditIdle);
+                e2->dispatcher(e2, effEditIdle, 0, 0, nullptr, 0);
+            }
+            if (firstClosesFirst) dispatch(effEditClose);
+            e2->dispatcher(e2, effEditClose, 0, 0, nullptr, 0);
+        }
+        // The one left open draws again what the second window covered.
+        if (!firstClosesFirst) {
+            EXPECT_TRUE(idleUntil([&] { return pixel(450, 300) != pixel(950, 650); }));
+            dispatch(effEditClose);
+        }
+        EXPECT_FALSE(editor().registry());
+        EXPECT_FALSE(second->getVSTEditor()->registry());
+    }
+}
+
+}  // namespace
