@@ -99,13 +99,12 @@ panel(1, "Modulation", 40, 348, 4, [
             item("BTN1", 0, 74, label="AGC"), None]),
     ])
 ctl("PEDT", 270, 62, 866, 262, 0, 208, page=1)
-panel(1, "Equalizer", 270, 270, 7, [
-    (KROW, [K(65), K(75), K(67), K(77), item("MOBN", 9, 122), item("MOBN", 9, 121), None]),
-    (TROW, [SPIN(0, 66), SPIN(0, 76), SPIN(0, 68), None,
+panel(1, "Program", 270, 270, 7, [
+    (TROW, [item("MOBN", 9, 122), item("MOBN", 9, 121), item("MOBN", 9, 128), None,
             item("BTN2", 9, 125, label="Copy"), item("BTN2", 9, 126, label="Paste"),
             item("BTN2", 9, 127, label="Init")]),
-    (TROW, [item("OPBT", 9, 104, label="Load"), item("SPBT", 9, 102, label="Save"),
-            item("MOBN", 9, 128), None, None, None, None])])
+    (TROW, [item("OPBT", 9, 104, label="Load"), item("SPBT", 9, 102, label="Save"), None, None, None, None,
+            None])])
 panel(1, "Time model", 646, 270, 4, [
     (KROW, [K(86), K(87), K(88), None]),
     (KROW, [K(89), K(90), None, None])])
@@ -150,6 +149,9 @@ panel(3, "CHORUS", 536, 62, 6, [
 panel(3, "REVERB", 40, 176, 8, [
     (TROW, [SEL(2, 5, 2), SEL(9, 100, 2), item("BTN1", 2, 12, 2, "On"), None, None]),
     (KROW, [K(64), KM(2, 4), KM(2, 6), KM(2, 7), KM(2, 8), KM(2, 9), KM(2, 10), KM(2, 11)])])
+panel(3, "EQUALIZER", 472, 176, 4, [
+    (KROW, [K(65), K(75), K(67), K(77)]),
+    (TROW, [SPIN(0, 66), SPIN(0, 76), SPIN(0, 68), None])])
 
 # Page 4: the choir, the parts' mixer and the master.
 PART = 1024
