@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "gui/ui_factory.h"
 #include "gui/ui_object.h"
 #include "gui/unified_dc.h"
+#include "platform/resources.h"
 
 CUIHead::CUIHead(CUnifiedDC* dc_, CUIValues* values_) : dc(dc_), values(values_) {}
 
@@ -23,6 +25,43 @@ void CUIHead::add(CUIObject* c) {
     c->next = after ? after->next : first;
     if (c->next) c->next->previous = c; else last = c;
     if (after) after->next = c; else first = c;
+}
+
+bool CUIHead::load() {
+    removeAll();
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    if (!findResource(ResourceType::kText, kLayoutResource, &data, &size)) return false;
+    loadText(reinterpret_cast<const char*>(data), size);
+    return true;
+}
+
+void CUIHead::loadText(const char* text, std::size_t size) {
+    std::size_t at = 0;
+    // A line's last control needs at least its code and a line feed.
+    while (size - at >= 5) {
+        // The code: up to four characters, fewer when a line ends sooner.
+        char code[5] = {};
+        for (int n = 0; n < 4 && at < size;) {
+            const char ch = text[at++];
+            code[n++] = ch;
+            if (ch == '\n') break;
+        }
+        CUIObject* c = createControl(code);
+        // An unknown code consumes only itself: the rest of its line is
+        // read four characters at a time as codes that match nothing.
+        if (!c) continue;
+        char line[256];
+        std::size_t n = 0;
+        while (n < sizeof line - 1 && at < size) {
+            const char ch = text[at++];
+            line[n++] = ch;
+            if (ch == '\n') break;
+        }
+        line[n] = '\0';
+        readLayoutLine(*c, line);
+        add(c);
+    }
 }
 
 void CUIHead::removeAll() {

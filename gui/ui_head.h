@@ -2,6 +2,8 @@
 // mouse, key and wheel events to them and runs the 50 ms tick.
 #pragma once
 
+#include <cstddef>
+
 class CUnifiedDC;
 class CUIObject;
 class CUIValues;
@@ -17,6 +19,12 @@ public:
     // Takes ownership; inserted after every control of the same or a lower
     // layer key, so equal keys keep their order of adding.
     void add(CUIObject* control);
+    // Replaces every control by those of the layout resource; false (and
+    // no controls) when the plug-in has no layout.
+    bool load();
+    // Adds the controls of layout text (one line per control): a line whose
+    // code is unknown adds nothing.
+    void loadText(const char* text, std::size_t size);
     void removeAll();
     int count() const;
     CUIObject* head() const { return first; }

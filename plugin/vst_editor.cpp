@@ -38,9 +38,8 @@ bool CVSTEditor::open(void* parentWindow) {
         dc.setBackground(int(globalData().background));
     }
     head = new CUIHead(&dc, this);
-    // The controls' layout comes with the control family; until then the
-    // background alone.
-    if (!head->count()) head->add(new CUIBackground);
+    // The controls from the layout; without one the background alone.
+    if (!head->load() || !head->count()) head->add(new CUIBackground);
     head->redrawAll();
     refreshPending = false;
     changedOther = false;
