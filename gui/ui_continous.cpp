@@ -66,6 +66,19 @@ int CUIContinous::pageSteps() const {
 
 float CUIContinous::current() const { return values ? values->value(space, index + indexOffset) : 0.0f; }
 
+float CUIContinous::currentInRange() const {
+    const float v = current();
+    return v >= 0 && v <= 1 ? v : v > 1 ? 1.0f : 0.0f;
+}
+
+int CUIContinous::readStep(float bias, bool holdInRange) const {
+    const float v = current() * float(steps) + bias;
+    // Compared before converting: a huge value or no number has no int.
+    if (v >= 0 && v < float(steps) + 1) return int(v);
+    if (!holdInRange) return -1;
+    return v >= float(steps) + 1 ? steps : 0;
+}
+
 void CUIContinous::send(float normalised) {
     if (values) values->setValue(space, index + indexOffset, normalised);
 }
@@ -79,7 +92,7 @@ void CUIContinous::moveTo(float p) {
 void CUIContinous::mouseDown(int, int, int y) {
     if (!visible()) return;
     pressY = float(y);
-    start = std::clamp(current(), 0.0f, 1.0f) * float(steps) * scale;
+    start = currentInRange() * kRange;
     animation = kAnimationTicks;
     invalidate();
 }
@@ -92,7 +105,7 @@ void CUIContinous::drag(int flags, int, int y) {
 }
 
 bool CUIContinous::key(int keyCode, int, int) {
-    value = int(current() * float(steps) + 0.5f);
+    value = readStep(0.5f, true);
     int next;
     switch (keyCode) {
     case kPageUp: next = value + pageSteps(); break;

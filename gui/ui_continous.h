@@ -45,6 +45,11 @@ protected:
     const ParamDescriptor& properties() const { return describe(space, index + indexOffset); }
     // The bound value, normalised; 0 without an editor.
     float current() const;
+    // The same held to 0..1 (no number as 0).
+    float currentInRange() const;
+    // The bound value on the steps: normalised x steps + bias, truncated.
+    // Outside 0..steps (or no number) it is -1, or held to the range.
+    int readStep(float bias, bool holdInRange) const;
     void send(float normalised);
     // Takes the steps and scale from the value's properties.
     void takeSteps();

@@ -58,8 +58,7 @@ CUIKnobFamily::CUIKnobFamily(const Style& s, int x, int y, int space_, int index
 }
 
 int CUIKnobFamily::shownStep() const {
-    const int v = int(current() * float(steps) + 0.01f);
-    return v >= 0 && v <= steps ? v : -1;
+    return readStep(0.01f, false);
 }
 
 int CUIKnobFamily::frameOf(int step) const {

@@ -9,13 +9,6 @@
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
 
-namespace {
-
-// The step a control shows: the bound value read back onto its steps.
-int shownStepOf(float normalised, int steps) { return std::clamp(int(normalised * float(steps) + 0.01f), 0, steps); }
-
-}  // namespace
-
 // ---- Slider
 
 CUISlider::CUISlider(int x, int y, int space_, int index_, int extra_) : CUIContinous(space_, index_, extra_) {
@@ -23,7 +16,7 @@ CUISlider::CUISlider(int x, int y, int space_, int index_, int extra_) : CUICont
 }
 
 int CUISlider::handleCentre() const {
-    const float shown = float(shownStepOf(current(), steps)) * scale;
+    const float shown = float(readStep(0.01f, true)) * scale;
     return rect.top + (rect.bottom - rect.top - kTrack) / 2 + int(kRange) - int(shown);
 }
 
@@ -89,7 +82,7 @@ void CUIMWheel::mouseUp(int, int, int) {
 }
 
 int CUIMWheel::shownFrame() const {
-    return std::clamp(int(float(shownStepOf(current(), steps)) * scale), 0, skin::kKnobFrames - 1);
+    return std::clamp(int(float(readStep(0.01f, true)) * scale), 0, skin::kKnobFrames - 1);
 }
 
 CUIRectangle CUIMWheel::draw(CUnifiedDC& d) {

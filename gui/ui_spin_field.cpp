@@ -18,10 +18,16 @@ CUISpinField::CUISpinField(int x, int y, int space_, int index_, int extra_) : C
     rect = {x, y, x + ground.width(), y + ground.height()};
 }
 
+int CUISpinField::thousandths() const {
+    const float v = current() * 1000;
+    // Held to a range with an int for every value, and no number as 0.
+    return v > -1e6f && v < 1e6f ? int(v) : v >= 1e6f ? 1000000 : 0;
+}
+
 void CUISpinField::mouseDown(int, int, int y) {
     if (!visible()) return;
     pressY = float(y);
-    startSteps = std::clamp(current(), 0.0f, 1.0f) * float(steps);
+    startSteps = currentInRange() * float(steps);
     invalidate();
 }
 
@@ -37,7 +43,7 @@ void CUISpinField::drag(int flags, int, int y) {
 void CUISpinField::idle() {
     // The host may change the tempo at any time.
     if (space != kTempoSpace) return;
-    if (int(current() * 1000) != shown) invalidate();
+    if (thousandths() != shown) invalidate();
 }
 
 CUIRectangle CUISpinField::draw(CUnifiedDC& d) {
@@ -46,7 +52,7 @@ CUIRectangle CUISpinField::draw(CUnifiedDC& d) {
     d.restoreBackground(rect.left, rect.top, rect.right, rect.bottom);
     d.blit(CUnifiedDC::kCopy, rect.left, rect.top, std::min(rect.right, rect.left + ground.width()),
            std::min(rect.bottom, rect.top + ground.height()), ground, 0, 0);
-    shown = int(current() * 1000);
+    shown = thousandths();
     text[0] = '\0';
     if (values) values->valueText(space, index + indexOffset, text, sizeof text);
     const int savedFont = d.font().selected();

@@ -24,6 +24,7 @@ public:
     int shownValue() const { return shown; }
 
 private:
+    int thousandths() const;
     float startSteps = 0;
     int shown = -1;
 };

@@ -3,6 +3,8 @@
 // the editing keys, and what each of them sets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gui/ui_knobs.h"
 #include "params/descriptors.h"
 #include "tests/gui/control_bench.h"
@@ -134,6 +136,26 @@ TEST_F(Continuous, APressOnAHiddenControlIsIgnoredAndTheOffsetMovesTheBinding) {
     EXPECT_FLOAT_EQ(k->position(), 127);
     k->drag(1, 0, 110);
     EXPECT_EQ(bench.values.sets.back().index, kBright + 2);
+}
+
+TEST_F(Continuous, ValuesThatAreNoNumberOrOutOfRangeAreHeldToIt) {
+    struct Case {
+        float v;
+        float position;  // at a press
+        int up;          // the step Up sends
+    } cases[] = {{NAN, 0, 1}, {1e30f, 127, 127}, {-1e30f, 0, 1}, {2, 127, 127}, {-0.5f, 0, 1}};
+    for (const Case& c : cases) {
+        ControlBench fresh;
+        fresh.values.put(0, kBright, c.v);
+        CUIKnob* k = fresh.add(new CUIKnob(100, 100, 0, kBright, 0));
+        EXPECT_EQ(k->shownStep(), -1) << c.v;
+        k->mouseDown(1, 0, 0);
+        EXPECT_FLOAT_EQ(k->position(), c.position) << c.v;
+        fresh.values.put(0, kBright, c.v);
+        k->key(CUIContinous::kUp, 0, 0);
+        ASSERT_FALSE(fresh.values.sets.empty());
+        EXPECT_FLOAT_EQ(fresh.values.sets.back().value, float(c.up) / 127) << c.v;
+    }
 }
 
 }  // namespace
