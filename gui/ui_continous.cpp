@@ -74,7 +74,8 @@ float CUIContinous::currentInRange() const {
 int CUIContinous::readStep(float bias, bool holdInRange) const {
     const float v = current() * float(steps) + bias;
     // Compared before converting: a huge value or no number has no int.
-    if (v >= 0 && v < float(steps) + 1) return int(v);
+    // Truncation takes a hair below 0 to step 0.
+    if (v > -1 && v < float(steps) + 1) return int(v);
     if (!holdInRange) return -1;
     return v >= float(steps) + 1 ? steps : 0;
 }
