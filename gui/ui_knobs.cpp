@@ -48,9 +48,11 @@ CUIRectangle unite(const CUIRectangle& a, const CUIRectangle& b) {
 
 // Angles: 0 points down and they grow clockwise; both arcs sweep 270
 // degrees from the lower left.
-const CUIKnobFamily::Style CUIKnob::kStyle = {42, skin::kKnobLarge, true, 18, 30, 5.9f, 5.8f, kPi / 20, 19, true, "KNOB"};
-const CUIKnobFamily::Style CUISKnob::kStyle = {32, skin::kKnobSmall, false, 0, 0, 0, 0, 0, 14, false, "SKNB"};
-const CUIKnobFamily::Style CUIMKnob::kStyle = {21, skin::kKnobMini, true, 10, 22.5f, 4.5f, 4.5f, kPi / 15, 10, false, "MKNB"};
+const CUIKnobFamily::Style CUIKnob::kStyle = {
+    42, skin::kKnobLarge, true, 18, 30, 5.9f, 5.8f, kPi / 20, CUIKnobFamily::kArcLarge, 2, 19, true, "KNOB"};
+const CUIKnobFamily::Style CUISKnob::kStyle = {32, skin::kKnobSmall, false, 0, 0, 0, 0, 0, 0, 0, 14, false, "SKNB"};
+const CUIKnobFamily::Style CUIMKnob::kStyle = {
+    21, skin::kKnobMini, true, 10, 22.5f, 4.5f, 4.5f, kPi / 15, CUIKnobFamily::kArcMini, 0, 10, false, "MKNB"};
 
 CUIKnobFamily::CUIKnobFamily(const Style& s, int x, int y, int space_, int index_, int extra_)
     : CUIContinous(space_, index_, extra_), style(s) {
@@ -128,14 +130,14 @@ CUIRectangle CUIKnobFamily::draw(CUnifiedDC& d) {
         d.setPenColor(savedPen);
         drawLabel(d, imageLeft, imageTop);
 
-        // The arcs turn around the knob's centre; the large knob's lies 2
-        // pixels below the middle of its image.
+        // The arcs turn around the knob's centre (pixel centres lie half a
+        // pixel inside).
         const float cx = float(imageLeft) + float(style.size) / 2 - 0.5f;
-        const float cy = float(imageTop) + float(style.size) / 2 - 0.5f + (style.size == CUIKnob::kStyle.size ? 2 : 0);
+        const float cy = float(imageTop) + float(style.size) / 2 - 0.5f + float(style.centreDrop);
         const int rest = restStep();
         if (style.arc && step != rest) {
             const int low = std::min(step, rest), high = std::max(step, rest);
-            d.setPenColor(style.size == CUIKnob::kStyle.size ? kArcLarge : kArcMini);
+            d.setPenColor(style.arcColour);
             d.dottedArc(cx, cy, style.arcRadius, arcStartAngle(low), arcFarAngle(high), style.arcUnit);
             d.setPenColor(savedPen);
         }

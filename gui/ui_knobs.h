@@ -14,6 +14,8 @@ public:
         bool arc;                // draws the value arc
         float arcRadius;         // around the knob centre
         float arcSpan, arcStart, arcFarEnd, arcUnit;  // angle of v: (v x span / steps + start) x unit
+        unsigned arcColour;
+        int centreDrop;          // the centre lies this far below the middle of the image
         float animationRadius;
         bool valueText;          // the value's text inside the knob (setting "ParameterLabel")
         const char* code;
