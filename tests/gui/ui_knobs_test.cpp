@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -143,6 +144,29 @@ TEST_F(Knobs, TheLabelIsTheNameOrWhenFocusedTheValueText) {
     EXPECT_GT(onFocus, 3);
     EXPECT_EQ(offFocus, 0);
     EXPECT_EQ(labelColours(true, "").first, 0);  // the value's text, not the name
+}
+
+TEST_F(Knobs, ANameStartingWithALineFeedGoesAboveTheKnob) {
+    // A layout label stands in for the parameter's name.
+    for (bool focused : {false, true}) {
+        bench.canvas.dc.backBuffer().create(900, 600, 24);
+        CUIKnob* k = overBlack<CUIKnob>(kBright, 0);
+        std::snprintf(k->label, sizeof k->label, "%s", "\nTop");
+        k->focused = focused;
+        const CUIRectangle r = k->draw(bench.canvas.dc);
+        EXPECT_EQ(r.top, 92);
+        int above = 0, below = 0, yellow = 0;
+        for (int x = 90; x < 152; ++x) {
+            for (int y = 92; y < 100; ++y) {
+                above += bench.canvas.at(x, y)[0] > 120;
+                yellow += bench.canvas.at(x, y)[2] < bench.canvas.at(x, y)[0] * 0.8;
+            }
+            for (int y = 142; y < 160; ++y) below += bench.canvas.at(x, y)[0] > 0;
+        }
+        EXPECT_GT(above, 5) << focused;
+        EXPECT_EQ(yellow > 0, focused);  // light yellow when focused, grey otherwise
+        EXPECT_EQ(below, 0) << focused;
+    }
 }
 
 TEST_F(Knobs, DrawingStaysInsideTheReportedRectangle) {
