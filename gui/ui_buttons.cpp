@@ -4,6 +4,7 @@
 
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
+#include "gui/ui_clip.h"
 #include "gui/ui_head.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
@@ -26,6 +27,7 @@ void CUIButtonBase::show(bool state) {
 }
 
 CUIRectangle CUIButtonBase::draw(CUnifiedDC& d) {
+    const CUIClip clip(d, rect);
     // Dialog members lie on their dialog's ground, not on the window's.
     if (dialog == 0) d.restoreBackground(rect.left, rect.top, rect.right, rect.bottom);
     CGLBitmapCache skin;

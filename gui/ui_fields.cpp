@@ -5,6 +5,7 @@
 
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
+#include "gui/ui_clip.h"
 #include "gui/ui_buttons.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
@@ -53,6 +54,7 @@ void CUIInfoField::idle() {
 }
 
 CUIRectangle CUIInfoField::draw(CUnifiedDC& d) {
+    const CUIClip clip(d, rect);
     if (dialog == 0) d.restoreBackground(rect.left, rect.top, rect.right, rect.bottom);
     CGLBitmapCache skin;
     drawGround(d, rect, ground(skin));
@@ -150,6 +152,7 @@ bool CUIEditField::key(int keyCode, int character, int) {
 void CUIEditField::mouseDown(int, int, int) { invalidate(); }
 
 CUIRectangle CUIEditField::draw(CUnifiedDC& d) {
+    const CUIClip clip(d, rect);
     if (dialog == 0) d.restoreBackground(rect.left, rect.top, rect.right, rect.bottom);
     CGLBitmapCache skin;
     drawGround(d, rect, ground(skin));

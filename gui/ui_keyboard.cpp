@@ -4,6 +4,7 @@
 
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
+#include "gui/ui_clip.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
 
@@ -72,6 +73,7 @@ void CUIKeyboard::idle() {
 }
 
 CUIRectangle CUIKeyboard::draw(CUnifiedDC& d) {
+    const CUIClip clip(d, rect);
     CGLBitmapCache skin;
     if (dialog == 0) d.restoreBackground(rect.left, rect.top, rect.right, rect.bottom);
     shown.reset();

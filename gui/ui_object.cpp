@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "gui/ui_head.h"
-#include "gui/ui_values.h"
 #include "gui/unified_dc.h"
 
 CUIObject::CUIObject(int layer_, int space_, int index_, int extra_)
@@ -49,9 +48,4 @@ void CUIObject::invalidate() {
             return;
         }
     dc->present(r.left, r.top, r.right, r.bottom);
-}
-
-void CUIObject::setValueAndNotify(int s, int i, float v) {
-    if (values) values->setValue(s, i, v);
-    if (head) head->controlChanged(s, i);
 }

@@ -58,9 +58,6 @@ public:
     // controls on top).
     void invalidate();
     bool visible() const;
-    // Sets the binding's value and tells the registry, so every control
-    // bound to it redraws.
-    void setValueAndNotify(int space, int index, float v);
     void setRect(int l, int t, int r, int b);
 
     // Set by the registry when the control is added.

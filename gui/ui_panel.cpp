@@ -4,6 +4,7 @@
 
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
+#include "gui/ui_clip.h"
 #include "gui/unified_dc.h"
 
 namespace {
@@ -52,6 +53,7 @@ bool CUIRect::hitRefine(int x, int y) const {
 }
 
 CUIRectangle CUIRect::draw(CUnifiedDC& d) {
+    const CUIClip clip(d, rect);
     CGLBitmapCache skin;
     tile(d, topBar, skin.panelTop());
     tile(d, leftBar, skin.panelSide());

@@ -6,6 +6,7 @@
 
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
+#include "gui/ui_clip.h"
 #include "gui/ui_buttons.h"
 #include "gui/ui_fields.h"
 #include "gui/ui_values.h"
@@ -102,6 +103,7 @@ bool CUISelectionBase::key(int keyCode, int, int) {
 }
 
 CUIRectangle CUISelectionBase::draw(CUnifiedDC& d) {
+    const CUIClip clip(d, rect);
     if (dialog == 0) d.restoreBackground(rect.left, rect.top, rect.right, rect.bottom);
     CGLBitmapCache skin;
     const CGLBitmap& b = ground(skin);
@@ -127,6 +129,7 @@ CUISelection2::CUISelection2(int x, int y, int s, int i, int e) : CUISelectionBa
 const CGLBitmap& CUISelection2::ground(const CGLBitmapCache& skin) const { return skin.selectionField(); }
 
 CUIRectangle CUISelection2::draw(CUnifiedDC& d) {
+    const CUIClip clip(d, rect);
     // The arrow takes the right end; the text is centred in the rest.
     CGLBitmapCache skin;
     const CGLBitmap& arrow = skin.selectionArrow();
@@ -163,6 +166,7 @@ void CUISelection3::idle() {
 }
 
 CUIRectangle CUISelection3::draw(CUnifiedDC& d) {
+    const CUIClip clip(d, rect);
     if (dialog == 0) d.restoreBackground(rect.left, rect.top, rect.right, rect.bottom);
     CGLBitmapCache skin;
     const CGLBitmap& b = ground(skin);

@@ -52,7 +52,12 @@ struct ControlFixture : ::testing::Test {
         return c;
     }
     // Draws the control and expects every changed pixel inside its rectangle.
+    // The canvas is painted magenta first, so drawing the same picture
+    // twice still shows.
     void expectDrawsInside(CUIObject& c) {
+        const uint32_t pen = canvas.dc.setPenColor(0xFF00FF);
+        canvas.dc.fillRect(0, 0, 900, 600);
+        canvas.dc.setPenColor(pen);
         const auto before = canvas.snapshot();
         c.draw(canvas.dc);
         const auto changed = canvas.changed(before);
