@@ -112,8 +112,9 @@ CUIRectangle CUISelectionBase::draw(CUnifiedDC& d) {
     d.blit(CUnifiedDC::kCopy, rect.left, y, rect.left + w, y + h, b, 0, 0);
     if (values) values->valueText(space, index, text, sizeof text);
     const uint32_t pen = d.setPenColor(isFocused() ? kButtonLabelOn : kButtonLabelOff);
-    d.text((rect.left + rect.right) / 2, rect.top + (rect.bottom - rect.top - d.font().glyphHeight()) / 2, text,
-           CUnifiedDC::kCentre | CUnifiedDC::kTransparent, 0, rect.right - rect.left - 4);
+    const int right = rect.right - textMargin;
+    d.text((rect.left + right) / 2, rect.top + (rect.bottom - rect.top - d.font().glyphHeight()) / 2, text,
+           CUnifiedDC::kCentre | CUnifiedDC::kTransparent, 0, right - rect.left - 4);
     d.setPenColor(pen);
     return rect;
 }
@@ -130,16 +131,13 @@ const CGLBitmap& CUISelection2::ground(const CGLBitmapCache& skin) const { retur
 
 CUIRectangle CUISelection2::draw(CUnifiedDC& d) {
     const CUIClip clip(d, rect);
-    // The arrow takes the right end; the text is centred in the rest.
+    // The arrow sits at the right end; the text is centred in the rest.
     CGLBitmapCache skin;
     const CGLBitmap& arrow = skin.selectionArrow();
-    const int aw = std::min(arrow.width(), rect.right - rect.left), ah = std::min(arrow.height(), rect.bottom - rect.top);
-    const CUIRectangle whole = rect;
-    rect.right -= aw;
+    textMargin = arrow.width() + 2;
     CUISelectionBase::draw(d);
-    rect = whole;
-    const int ay = rect.top + (rect.bottom - rect.top - ah) / 2;
-    d.blit(CUnifiedDC::kCopy, rect.right - aw, ay, rect.right, ay + ah, arrow, 0, 0);
+    const int ax = rect.right - arrow.width() - 2, ay = rect.top + (rect.bottom - rect.top - arrow.height()) / 2;
+    d.blit(CUnifiedDC::kCopy, ax, ay, ax + arrow.width(), ay + arrow.height(), arrow, 0, 0);
     return rect;
 }
 

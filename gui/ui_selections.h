@@ -32,6 +32,7 @@ protected:
     virtual const CGLBitmap& ground(const CGLBitmapCache& skin) const = 0;
     void sizeToGround(int x, int y);
     void choose(int v);
+    int textMargin = 0;  // pixels at the right kept free of text
 };
 
 // "SLCT": the text centred in a rectangle.
