@@ -114,6 +114,26 @@ TEST_F(Fields, TheNameFieldRestoresWithEscapeKeepsWithEnterAndEndsEditing) {
     }
 }
 
+TEST_F(Fields, AClickedFieldTakesTheKeysFromTheRegistryAndGivesThemUpToTheNextOne) {
+    Store store;
+    store.texts["1/0/Width"] = "640";
+    auto* a = add(new CUIEditField(100, 100, 1, 0));
+    std::strcpy(a->label, "Width");
+    a->store = &store;
+    auto* b = add(new CUIEditField(100, 200, 0, 0));
+    head.mouseDown(1, 101, 101);
+    head.mouseUp(0, 101, 101);
+    EXPECT_TRUE(head.key(kBackspace, 8, 0));
+    EXPECT_TRUE(head.key('1', '1', 0));
+    EXPECT_STREQ(a->text, "641");
+    EXPECT_FALSE(head.key(kUp, 0, 0));  // not an editing key: back to the host
+    head.mouseDown(1, 101, 201);
+    EXPECT_FALSE(a->isFocused());
+    EXPECT_TRUE(head.key('X', 'x', 0));
+    EXPECT_STREQ(b->text, "x");
+    EXPECT_STREQ(a->text, "641");
+}
+
 TEST_F(Fields, TheBigFieldsCaretBlinksEveryEightTicks) {
     auto* f = add(new CUIEditFieldBig(10, 10, 0, 0));
     f->focus();
