@@ -109,6 +109,8 @@ void CUIHead::redrawRegion(int left, int top, int right, int bottom) {
     dc->present(left, top, right, bottom);
 }
 
+void CUIHead::closeDialog() { redrawAll(); }
+
 void CUIHead::controlChanged(int space, int index) {
     for (CUIObject* c = last; c; c = c->previous)
         if (c->isBoundTo(space, index)) c->dirty = true;

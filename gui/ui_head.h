@@ -52,6 +52,10 @@ public:
     int currentPage() const { return page; }
     void setCurrentPage(int p) { page = p; }
 
+    // Closes the open dialog (a dialog's save and cancel buttons) and
+    // redraws everything.
+    void closeDialog();
+
     // Presses the window delivered since the registry was made.
     int buttonDownCount() const { return downs; }
     // Every control re-reads its value at the next tick and all is redrawn.

@@ -14,6 +14,10 @@ struct CUIRectangle {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
+struct CUIPoint {
+    int x = 0, y = 0;
+};
+
 class CUIObject {
 public:
     CUIObject(int layer, int space, int index, int extra);
@@ -21,6 +25,8 @@ public:
     CUIObject(const CUIObject&) = delete;
     CUIObject& operator=(const CUIObject&) = delete;
 
+    // Only the on-screen keyboard plays notes.
+    virtual bool acceptsNotes(int, int, int) const { return false; }
     virtual bool isFocused() const { return focused; }
     virtual void focus() { focused = true; }
     virtual void blur() { focused = false; }
@@ -40,6 +46,11 @@ public:
     virtual void idle() {}
     virtual bool hitRefine(int x, int y) const;
     virtual void layoutChanged() {}
+    // The menu a left click opens (0: none) and where it opens.
+    virtual int clickMenu(int, int) { return 0; }
+    virtual CUIPoint clickMenuPosition() const { return {}; }
+    // An entry of value `v` was chosen in menu `menu`.
+    virtual void menuCommand(int, int) {}
     // Draws into the back buffer; answers the rectangle it covered.
     virtual CUIRectangle draw(CUnifiedDC& dc);
 
