@@ -5,7 +5,16 @@
 #include <utility>
 
 #include "gui/ui_background.h"
+#include "gui/ui_buttons.h"
+#include "gui/ui_fields.h"
+#include "gui/ui_keyboard.h"
+#include "gui/ui_knobs.h"
+#include "gui/ui_level_meter.h"
+#include "gui/ui_panel.h"
 #include "gui/ui_placeholder.h"
+#include "gui/ui_selections.h"
+#include "gui/ui_slider.h"
+#include "gui/ui_spin_field.h"
 
 namespace {
 
@@ -28,13 +37,61 @@ constexpr TypeCode kCodes[] = {
     {"WEDT", 0, 0},
 };
 
+// The control class of a code; nullptr for the codes whose controls come
+// later (they load as placeholders). Each starts at 0, 0 with the size of
+// its skin image.
+CUIObject* createClass(const char* code) {
+    struct Maker {
+        const char* code;
+        CUIObject* (*make)();
+    };
+    static const Maker kMakers[] = {
+        {"BKGD", [] { return static_cast<CUIObject*>(new CUIBackground); }},
+        {"RECT", [] { return static_cast<CUIObject*>(new CUIRect); }},
+        {"KNOB", [] { return static_cast<CUIObject*>(new CUIKnob(0, 0, 0, 0, 0)); }},
+        {"SKNB", [] { return static_cast<CUIObject*>(new CUISKnob(0, 0, 0, 0, 0)); }},
+        {"MKNB", [] { return static_cast<CUIObject*>(new CUIMKnob(0, 0, 0, 0, 0)); }},
+        {"MWHL", [] { return static_cast<CUIObject*>(new CUIMWheel(0, 0, 0, 0, 0)); }},
+        {"SLDR", [] { return static_cast<CUIObject*>(new CUISlider(0, 0, 0, 0, 0)); }},
+        {"SPIN", [] { return static_cast<CUIObject*>(new CUISpinField(0, 0, 0, 0, 0)); }},
+        {"BTTN", [] { return static_cast<CUIObject*>(new CUIButton); }},
+        {"BTN1", [] { return static_cast<CUIObject*>(new CUIButton1); }},
+        {"BTN2", [] { return static_cast<CUIObject*>(new CUIButton2); }},
+        {"BTN3", [] { return static_cast<CUIObject*>(new CUIButton3); }},
+        {"BTN4", [] { return static_cast<CUIObject*>(new CUIButton4); }},
+        {"BTN0", [] { return static_cast<CUIObject*>(new CUIPanicBtn); }},
+        {"BTN6", [] { return static_cast<CUIObject*>(new CUIWRStopBtn); }},
+        {"BTN7", [] { return static_cast<CUIObject*>(new CUIWRPauseBtn); }},
+        {"BTN8", [] { return static_cast<CUIObject*>(new CUIWRRecordBtn); }},
+        {"SBTN", [] { return static_cast<CUIObject*>(new CUISaveBtn); }},
+        {"CBTN", [] { return static_cast<CUIObject*>(new CUICancelBtn); }},
+        {"OPBT", [] { return static_cast<CUIObject*>(new CUIOPButton); }},
+        {"SPBT", [] { return static_cast<CUIObject*>(new CUISPButton); }},
+        {"SGBT", [] { return static_cast<CUIObject*>(new CUISGButton); }},
+        {"MOBN", [] { return static_cast<CUIObject*>(new CUIMonoButton); }},
+        {"SLCT", [] { return static_cast<CUIObject*>(new CUISelection); }},
+        {"SLC2", [] { return static_cast<CUIObject*>(new CUISelection2); }},
+        {"SLC3", [] { return static_cast<CUIObject*>(new CUISelection3); }},
+        {"EDIT", [] { return static_cast<CUIObject*>(new CUIEditField); }},
+        {"EDTB", [] { return static_cast<CUIObject*>(new CUIEditFieldBig); }},
+        {"EDTS", [] { return static_cast<CUIObject*>(new CUIEditSelection); }},
+        {"IFLD", [] { return static_cast<CUIObject*>(new CUIInfoField); }},
+        {"BIFL", [] { return static_cast<CUIObject*>(new CUIBigInfoField); }},
+        {"LMTR", [] { return static_cast<CUIObject*>(new CUILMeter(0, 0, 0, 0, 0)); }},
+        {"KEYB", [] { return static_cast<CUIObject*>(new CUIKeyboard); }},
+    };
+    for (const Maker& m : kMakers)
+        if (!std::strcmp(m.code, code)) return m.make();
+    return nullptr;
+}
+
 }  // namespace
 
 CUIObject* createControl(const char* code) {
     for (const TypeCode& t : kCodes) {
         if (std::strncmp(code, t.code, 4)) continue;
-        CUIObject* c = !std::strcmp(t.code, "BKGD") ? static_cast<CUIObject*>(new CUIBackground)
-                                                     : new CUIPlaceholder(t.code);
+        if (CUIObject* c = createClass(t.code)) return c;
+        CUIObject* c = new CUIPlaceholder(t.code);
         c->rect = {0, 0, t.width, t.height};
         return c;
     }
