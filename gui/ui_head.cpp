@@ -112,6 +112,7 @@ void CUIHead::mouseDown(int flags, int x, int y) {
     hideWaitBox();
     if (menu->isOpen()) {
         menu->press(x, y);
+        if (!menu->isOpen()) menuDismissed();
         return;
     }
     CUIObject* c = hitTest(x, y);
@@ -133,12 +134,12 @@ void CUIHead::mouseDown(int flags, int x, int y) {
 
 void CUIHead::mouseUp(int flags, int x, int y) {
     buttonIsDown = false;
+    if (window) window->captureMouse(false);
     if (menu->isOpen()) {
         const int entry = menu->release(x, y);
         if (entry > 0) menuChosen(entry);
         return;
     }
-    if (window) window->captureMouse(false);
     if (!captured) return;
     CUIObject* c = captured;
     c->mouseUp(flags, x, y);
@@ -178,6 +179,7 @@ void CUIHead::rightClick(int screenX, int screenY) {
     // A right click while a menu is open only closes it.
     if (menu->isOpen()) {
         menu->close();
+        menuDismissed();
         return;
     }
     contextX = x;
@@ -212,6 +214,12 @@ bool CUIHead::openMenu(int m, int x, int y, const CUIRectangle* exclude) {
 
 bool CUIHead::menuIsOpen() const { return menu->isOpen(); }
 
+void CUIHead::menuDismissed() {
+    // The control that opened the menu no longer holds the pointer.
+    if (captured == menuTarget) captured = nullptr;
+    menuTarget = nullptr;
+}
+
 void CUIHead::menuChosen(int entry) {
     if (entry < 1 || entry >= CUIMenuResource::kEntries || CUIMenuResource::menuOf(entry) == 0) return;
     const int v = CUIMenuResource::entry(entry).value;
@@ -239,7 +247,10 @@ void CUIHead::menuChosen(int entry) {
 bool CUIHead::key(int keyCode, int character, int flags) {
     if (menu->isOpen()) {
         const int entry = menu->key(keyCode);
-        if (entry > 0) menuChosen(entry);
+        if (entry > 0)
+            menuChosen(entry);
+        else if (!menu->isOpen())
+            menuDismissed();
         // Escape that closed the menu is ours too: it must not reach the host.
         return entry > 0 || menu->isOpen() || keyCode == kKeyEscape;
     }

@@ -103,6 +103,7 @@ private:
     CUIObject* findByTypeAnywhere(const char* code) const;
     void showBox(CUIObject* box);
     void blurAll();
+    void menuDismissed();
 
     CUnifiedDC* dc;
     CUIValues* values;

@@ -6,6 +6,7 @@
 
 #include "gui/gl_font.h"
 #include "params/value_lists.h"
+#include "voice/phoneme_inventory.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ struct Table {
         command(R::kFileMenu, 14, "Render choir loop...");
 
         addValueLists();
+        addPhonemeMenus();
         addPrograms(R::kPrograms64, 8, 8, "Program");
         addPrograms(R::kBanks, 8, 16, "Bank");
         addPrograms(R::kPrograms128, 8, 16, "Program");
@@ -111,6 +113,19 @@ struct Table {
             for (int i = 0; i < list.count; ++i)
                 command(menu, list.items[i].value, list.items[i].text,
                         id == kListModSource && i < 9 ? modShort[i] : nullptr);
+        }
+    }
+
+    void addPhonemeMenus() {
+        using R = CUIMenuResource;
+        const PhonemeMenu& english = englishPhonemeMenu();
+        for (int i = 0; i < english.count; ++i) command(R::kEnglishPhonemes, english.items[i].id, english.items[i].text);
+        for (int s = 0; s < kGermanSubmenus; ++s)
+            submenu(R::kGermanPhonemes, R::kGermanPhonemeGroups + s, germanPhonemeMenu(s).title);
+        for (int s = 0; s < kGermanSubmenus; ++s) {
+            const PhonemeMenu& group = germanPhonemeMenu(s);
+            for (int i = 0; i < group.count; ++i)
+                command(R::kGermanPhonemeGroups + s, group.items[i].id, group.items[i].text);
         }
     }
 

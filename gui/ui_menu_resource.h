@@ -40,6 +40,11 @@ public:
     static constexpr int kColourInverted = 6;
     static constexpr int kFileMenu = 280;
     static constexpr int kHelpMenu = 399;
+    // Phoneme menus, values phoneme ids: English flat, German in the groups
+    // consonants, vowels and diphthongs.
+    static constexpr int kEnglishPhonemes = 281;
+    static constexpr int kGermanPhonemes = 322;
+    static constexpr int kGermanPhonemeGroups = 3220;
     // Values of the parameter menus.
     static constexpr int kMidiLearn = 53;
     static constexpr int kMidiForget = 54;

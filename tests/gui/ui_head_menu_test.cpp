@@ -53,6 +53,7 @@ struct Item : CUIObject {
     CUIPoint clickMenuPosition() override { return {rect.left, rect.bottom}; }
     void menuCommand(int m, int v) override { log->push_back("menu " + std::to_string(m) + " " + std::to_string(v)); }
     void mouseDown(int, int, int) override { log->push_back("down"); }
+    void hover(int, int) override { log->push_back("hover"); }
     bool key(int k, int, int) override {
         log->push_back("key " + std::to_string(k));
         return false;
@@ -180,6 +181,13 @@ TEST_F(RegistryMenus, AClickMenuRoutesItsValueToTheControlAndHoldsTheEvents) {
     EXPECT_FALSE(head->menuIsOpen());
     head->mouseUp(0, 800, 100);
     EXPECT_TRUE(log.empty());
+
+    // A menu closed without a choice leaves the pointer free again.
+    head->mouseDown(1, 310, 310);
+    head->mouseUp(0, 310, 310);
+    EXPECT_TRUE(head->key(CUIMenu::kKeyEscape, 0, 0));
+    head->mouseMove(0, 320, 310);
+    EXPECT_EQ(log, (std::vector<std::string>{"hover"}));
 }
 
 TEST_F(RegistryMenus, ADialogPlacesItsMembersAndShowsThemOnlyWhileOpen) {

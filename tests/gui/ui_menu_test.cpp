@@ -26,6 +26,8 @@ TEST(MenuTable, LooksUpLabelsValuesAndMaxima) {
         {mod, 8, "neg. ModWheel"}, {voices, 12, "12 Voices"}, {voices, 9, "error"},
         {split, 0, "no split"}, {split, 60, "C4"}, {split, 127, "G9"},
         {R::kPrograms64, 63, "064-(empty)"}, {R::kBanks, 127, "128-(empty)"}, {R::kPrograms128, 0, "001-(empty)"},
+        {R::kEnglishPhonemes, 0, "AA ( ODD )"}, {R::kEnglishPhonemes, 76, "ZH\t( SEIZURE )"},
+        {R::kGermanPhonemes, 108, "C\t( dich )"}, {R::kGermanPhonemes, 50, "OY\t( neun )"},
         {12345, 0, "error"},
     };
     for (const Case& c : cases) EXPECT_STREQ(R::labelOf(c.menu, c.value), c.label) << c.menu << " " << c.value;
@@ -36,6 +38,7 @@ TEST(MenuTable, LooksUpLabelsValuesAndMaxima) {
     EXPECT_EQ(R::maximum(voices), 16);
     EXPECT_EQ(R::maximum(split), 127);
     EXPECT_EQ(R::maximum(R::kBanks), 127);
+    EXPECT_EQ(R::maximum(R::kGermanPhonemes), 112);
     for (int i : {-1, 0, R::kEntries, R::used()}) EXPECT_EQ(R::value(i), -1) << i;
     const int invers = R::entryOf(R::kColourMenu, 12);
     EXPECT_EQ(R::value(invers), 12);
