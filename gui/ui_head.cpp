@@ -79,6 +79,8 @@ void CUIHead::redrawAll() {
     if (!dc) return;
     for (CUIObject* c = first; c; c = c->next)
         if (c->visible()) c->draw(*dc);
+    // An open menu stays on top of a full redraw.
+    if (menu->isOpen()) menu->refresh();
     dc->presentAll();
 }
 

@@ -69,6 +69,13 @@ bool CUIMenu::openLevel(CUnifiedDC* d, int x, int y, int menu, const CUIRectangl
     return true;
 }
 
+void CUIMenu::refresh() {
+    if (!opened || !dc) return;
+    dc->blit(CUnifiedDC::kCopy, 0, 0, saved.width(), saved.height(), dc->backBuffer(), left, top, 1, &saved);
+    draw();
+    if (sub) sub->refresh();
+}
+
 void CUIMenu::restore() {
     if (!opened || !dc) return;
     KeepDrawingState keep(*dc);

@@ -39,6 +39,9 @@ public:
     bool open(CUnifiedDC* dc, int x, int y, int menu, const CUIRectangle* exclude = nullptr);
     void close();
     bool isOpen() const { return opened; }
+    // After the screen under the menu was redrawn: takes it as the new saved
+    // area and draws every open level over it again.
+    void refresh();
     int rootMenu() const { return opened ? cursor.menu() : 0; }
 
     // A press outside every level closes the menu.

@@ -107,6 +107,24 @@ TEST_F(RegistryMenus, RightClicksOnTheBackgroundOpenTheColourOrTheHelpMenu) {
     }
 }
 
+TEST_F(RegistryMenus, AnOpenMenuStaysOnTopOfAFullRedrawAndClosesOntoIt) {
+    auto at = [&](int x, int y) {
+        const uint8_t* p = dc.backBuffer().pixel(x, y);
+        return std::vector<int>{p[2], p[1], p[0]};
+    };
+    head->rightClick(300, 300);
+    const CUIRectangle lit = head->popup().entryArea(head->popup().highlighted());
+    const std::vector<int> highlight = {0x32, 0x32, 0x46};
+    EXPECT_EQ(at(lit.right - 2, lit.top + 1), highlight);
+    head->setSelectedPart(2);  // something changes below the menu
+    head->redrawAll();
+    EXPECT_EQ(at(lit.right - 2, lit.top + 1), highlight);
+    EXPECT_TRUE(head->key(CUIMenu::kKeyEscape, 0, 0));
+    const std::vector<int> restored = at(lit.right - 2, lit.top + 1);
+    head->redrawAll();
+    EXPECT_EQ(at(lit.right - 2, lit.top + 1), restored);
+}
+
 TEST_F(RegistryMenus, TheColourMenuPicksTheColourEffects) {
     const int codes[17] = {0, 2, 3, 1, 4, 5, 6, 7, 8, 9, 100, 102, 103, 101, 104, 105, 106};
     for (int v = 0; v < 17; ++v) {
