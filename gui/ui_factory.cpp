@@ -6,6 +6,7 @@
 
 #include "gui/ui_background.h"
 #include "gui/ui_buttons.h"
+#include "gui/ui_dialog.h"
 #include "gui/ui_fields.h"
 #include "gui/ui_keyboard.h"
 #include "gui/ui_knobs.h"
@@ -47,6 +48,9 @@ CUIObject* createClass(const char* code) {
     };
     static const Maker kMakers[] = {
         {"BKGD", [] { return static_cast<CUIObject*>(new CUIBackground); }},
+        {"ABOX", [] { return static_cast<CUIObject*>(new CUIAboutBox); }},
+        {"WBOX", [] { return static_cast<CUIObject*>(new CUIWaitBox); }},
+        {"DLOG", [] { return static_cast<CUIObject*>(new CUIDialog); }},
         {"RECT", [] { return static_cast<CUIObject*>(new CUIRect); }},
         {"KNOB", [] { return static_cast<CUIObject*>(new CUIKnob(0, 0, 0, 0, 0)); }},
         {"SKNB", [] { return static_cast<CUIObject*>(new CUISKnob(0, 0, 0, 0, 0)); }},

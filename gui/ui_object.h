@@ -14,6 +14,11 @@ struct CUIRectangle {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
+// The right-click menu the parameter table names for a binding (space,
+// address; voice and mixer addresses carry the part as entry + part x 1024),
+// 0 for none.
+int parameterContextMenu(int space, int address);
+
 struct CUIPoint {
     int x = 0, y = 0;
 };
@@ -53,6 +58,17 @@ public:
     virtual void menuCommand(int, int) {}
     // Draws into the back buffer; answers the rectangle it covered.
     virtual CUIRectangle draw(CUnifiedDC& dc);
+
+    // The menu a right click opens (0: none) and where it opens.
+    virtual int contextMenu(int x, int y) { (void)x, (void)y; return 0; }
+    virtual CUIPoint contextMenuPosition() { return {}; }
+    // The right-click menu the parameter table names for the binding
+    // (normally MIDI learn), 0 for none.
+    virtual int parameterMenu(int x, int y);
+
+    // Drawing and hit-test order: the layer, dialog members above every
+    // page control.
+    int layerKey() const { return dialog > 0 ? layer + 100 : layer; }
 
     // Draws the control now and shows it (the registry keeps overlapping
     // controls on top).
