@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/ui_buttons.h"
+#include "gui/ui_dialog.h"
 #include "tests/gui/control_fixture.h"
 
 namespace {
@@ -87,22 +88,24 @@ TEST_F(Buttons, DialogButtonsActOnlyWhenReleasedOverThemselves) {
         {false, true, {}, true},
         {false, false, {}, false},
     };
+    // The buttons sit in dialog 7, open at (100, 100).
+    CUIDialog* frame = add(new CUIDialog);
+    frame->dialog = 7;
+    frame->setRect(100, 100, 300, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.save ? "save" : "cancel") + (c.inside ? " inside" : " outside"));
+        ASSERT_TRUE(head.openDialog(7, 100, 100, nullptr));
         values.sets.clear();
         CUIButtonBase* b = c.save ? static_cast<CUIButtonBase*>(add(new CUISaveBtn(100, 100, 9, 40)))
                                   : add(new CUICancelBtn(100, 100, 9, 40));
         b->mouseDown(1, 101, 101);
         EXPECT_TRUE(b->on());
         EXPECT_TRUE(values.sets.empty());
-        canvas.target.presents.clear();
         b->mouseUp(0, c.inside ? 101 : 99, 101);
         EXPECT_FALSE(b->on());
         EXPECT_EQ(values.sets, c.sets);
-        // Closing the dialog redraws the whole window.
-        bool whole = false;
-        for (const DCRect& r : canvas.target.presents) whole |= r.right - r.left == 900 && r.bottom - r.top == 600;
-        EXPECT_EQ(whole, c.closes);
+        EXPECT_EQ(head.openDialog() == -1, c.closes);
+        head.closeDialog();
     }
 }
 

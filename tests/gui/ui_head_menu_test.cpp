@@ -50,7 +50,7 @@ struct Item : CUIObject {
     }
     void sync() override {}
     int clickMenu(int, int) override { return menuOnClick; }
-    CUIPoint clickMenuPosition() override { return {rect.left, rect.bottom}; }
+    CUIPoint clickMenuPosition() const override { return {rect.left, rect.bottom}; }
     void menuCommand(int m, int v) override { log->push_back("menu " + std::to_string(m) + " " + std::to_string(v)); }
     void mouseDown(int, int, int) override { log->push_back("down"); }
     void hover(int, int) override { log->push_back("hover"); }
