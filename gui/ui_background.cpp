@@ -3,6 +3,7 @@
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
 #include "gui/ui_head.h"
+#include "gui/ui_menu_resource.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
 
@@ -66,4 +67,14 @@ void CUIBackground::mouseDown(int, int x, int y) {
     // Selecting a part is the system command 10 + part.
     if (values) values->setValue(9, 10 + part, 1.0f);
     head->redrawAll();
+}
+
+int CUIBackground::contextMenu(int x, int y) {
+    clickedAt = {x, y};
+    return CUIMenuResource::kHelpMenu;
+}
+
+void CUIBackground::menuCommand(int menu, int value) {
+    // "About LYRENA..."; the manual and the web page need the system's viewer.
+    if (menu == CUIMenuResource::kHelpMenu && value == 3 && head) head->toggleAboutBox();
 }

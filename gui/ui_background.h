@@ -11,8 +11,15 @@ public:
     void sync() override;
     void mouseDown(int flags, int x, int y) override;
     CUIRectangle draw(CUnifiedDC& dc) override;
+    // A right click opens the help menu where it happened.
+    int contextMenu(int x, int y) override;
+    CUIPoint contextMenuPosition() override { return clickedAt; }
+    void menuCommand(int menu, int value) override;
 
     // The page tab (0..4) or part tab (0..7) under (x, y), or -1.
     static int pageTabAt(int x, int y);
     static int partTabAt(int x, int y);
+
+private:
+    CUIPoint clickedAt;
 };

@@ -2,9 +2,28 @@
 // mouse, key and wheel events to them and runs the 50 ms tick.
 #pragma once
 
+#include <cstddef>
+
+#include <memory>
+
+class CIDialog;
+class CIModMatrix;
+class CISystemPreferences;
+class CUIDialog;
+class CUIMenu;
 class CUnifiedDC;
 class CUIObject;
 class CUIValues;
+class CWnd;
+struct CUIRectangle;
+
+// Where the parameter menus' MIDI learn and forget go (the editor).
+class CUIMidiLearn {
+public:
+    virtual ~CUIMidiLearn() = default;
+    virtual void midiLearn(int space, int index) = 0;
+    virtual void midiForget(int space, int index) = 0;
+};
 
 class CUIHead {
 public:
@@ -14,9 +33,20 @@ public:
     CUIHead(const CUIHead&) = delete;
     CUIHead& operator=(const CUIHead&) = delete;
 
+    // Right clicks arrive in screen coordinates: the window converts them
+    // (without a window they are taken as client coordinates).
+    void setWindow(CWnd* w) { window = w; }
+    void setMidiLearn(CUIMidiLearn* m) { midiLearn = m; }
+
     // Takes ownership; inserted after every control of the same or a lower
     // layer key, so equal keys keep their order of adding.
     void add(CUIObject* control);
+    // Replaces every control by those of the layout resource; false (and
+    // no controls) when the plug-in has no layout.
+    bool load();
+    // Adds the controls of layout text (one line per control): a line whose
+    // code is unknown adds nothing.
+    void loadText(const char* text, std::size_t size);
     void removeAll();
     int count() const;
     CUIObject* head() const { return first; }
@@ -36,6 +66,32 @@ public:
     bool wheel(int keyCode, int x, int y);
     void tick();
 
+    // ---- Menus: one popup (with its submenus) at a time; while it is open
+    // it takes every pointer, key and wheel event and the tick pauses.
+    bool openMenu(int menu, int x, int y, const CUIRectangle* exclude = nullptr);
+    bool menuIsOpen() const;
+    const CUIMenu& popup() const { return *menu; }
+    // Routes a chosen entry (a menu table index) by the menu's root.
+    void menuChosen(int entry);
+    CUIObject* contextControl() const { return context; }
+
+    // ---- Dialogs: one open at a time (-1: none).
+    int openDialog() const { return dialogOpen; }
+    // Opens dialog n with its frame at (x, y) and the handler attached;
+    // false when the layout has no frame for n.
+    bool openDialog(int n, int x, int y, CIDialog* handler);
+    void closeDialog();
+    // Opens dialog n, or closes it when it is the open one.
+    void toggleDialog(int n, int x, int y, CIDialog* handler);
+    void toggleAboutBox();
+    void toggleWaitBox(const char* message);
+    void hideWaitBox();
+    void openPreferences();
+    // The frame ("DLOG" or "UDLG") of dialog n, shown or not.
+    CUIDialog* findDialog(int n) const;
+    CIModMatrix& modMatrix() { return *matrixHandler; }
+    CISystemPreferences& preferences() { return *preferencesHandler; }
+
     CUIObject* hitTest(int x, int y) const;
     CUnifiedDC* drawingContext() const { return dc; }
 
@@ -52,6 +108,11 @@ public:
     void controlChanged(int space, int index);
 
 private:
+    CUIObject* findByTypeAnywhere(const char* code) const;
+    void showBox(CUIObject* box);
+    void blurAll();
+    void menuDismissed();
+
     CUnifiedDC* dc;
     CUIValues* values;
     CUIObject* first = nullptr;
@@ -63,4 +124,14 @@ private:
     int downs = 0;
     bool buttonIsDown = false;
     bool refreshPending = false;
+    CWnd* window = nullptr;
+    CUIMidiLearn* midiLearn = nullptr;
+    CUIObject* context = nullptr;
+    CUIObject* menuTarget = nullptr;
+    int contextX = 0, contextY = 0;
+    int dialogOpen = -1;
+    int menuRoot = 0;
+    std::unique_ptr<CUIMenu> menu;
+    std::unique_ptr<CIModMatrix> matrixHandler;
+    std::unique_ptr<CISystemPreferences> preferencesHandler;
 };

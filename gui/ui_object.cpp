@@ -4,6 +4,20 @@
 
 #include "gui/ui_head.h"
 #include "gui/unified_dc.h"
+#include "params/descriptors.h"
+
+int parameterContextMenu(int space, int address) {
+    // Part-scoped groups carry the part in the address (entry + part x 1024).
+    const int entry = address % 1024;
+    if (address < 0) return 0;
+    switch (space) {
+        case 0: return entry < kVoiceEntries ? voiceDescriptors()[entry].contextMenu : 0;
+        case 1: return entry < kMixerEntries ? mixerDescriptors()[entry].contextMenu : 0;
+        case 2: return address < kMasterEntries ? masterDescriptors()[address].contextMenu : 0;
+        case 9: return address < kSystemEntries ? systemDescriptors()[address].contextMenu : 0;
+        default: return 0;
+    }
+}
 
 CUIObject::CUIObject(int layer_, int space_, int index_, int extra_)
     : space(space_), index(index_), extra(extra_), layer(layer_) {}
@@ -32,11 +46,12 @@ void CUIObject::setRect(int l, int t, int r, int b) {
 
 bool CUIObject::visible() const {
     if (!head) return false;
-    // Dialog members show only while their dialog is open; there is no
-    // open dialog yet.
-    if (dialog != 0) return false;
-    return page == -1 || page == head->currentPage();
+    // Dialog members show only while their dialog is open.
+    if (dialog > 0 && dialog == head->openDialog()) return true;
+    return dialog == 0 && (page == -1 || page == head->currentPage());
 }
+
+int CUIObject::parameterMenu(int, int) { return parameterContextMenu(space, index); }
 
 void CUIObject::invalidate() {
     if (!head || !dc || layer < 1 || !visible()) return;

@@ -14,6 +14,15 @@ struct CUIRectangle {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
+// The right-click menu the parameter table names for a binding (space,
+// address; voice and mixer addresses carry the part as entry + part x 1024),
+// 0 for none.
+int parameterContextMenu(int space, int address);
+
+struct CUIPoint {
+    int x = 0, y = 0;
+};
+
 class CUIObject {
 public:
     CUIObject(int layer, int space, int index, int extra);
@@ -21,6 +30,8 @@ public:
     CUIObject(const CUIObject&) = delete;
     CUIObject& operator=(const CUIObject&) = delete;
 
+    // Only the on-screen keyboard plays notes.
+    virtual bool acceptsNotes(int, int, int) const { return false; }
     virtual bool isFocused() const { return focused; }
     virtual void focus() { focused = true; }
     virtual void blur() { focused = false; }
@@ -40,8 +51,24 @@ public:
     virtual void idle() {}
     virtual bool hitRefine(int x, int y) const;
     virtual void layoutChanged() {}
+    // The menu a left click opens (0: none) and where it opens.
+    virtual int clickMenu(int, int) { return 0; }
+    virtual CUIPoint clickMenuPosition() const { return {}; }
+    // An entry of value `v` was chosen in menu `menu`.
+    virtual void menuCommand(int, int) {}
     // Draws into the back buffer; answers the rectangle it covered.
     virtual CUIRectangle draw(CUnifiedDC& dc);
+
+    // The menu a right click opens (0: none) and where it opens.
+    virtual int contextMenu(int x, int y) { (void)x, (void)y; return 0; }
+    virtual CUIPoint contextMenuPosition() { return {}; }
+    // The right-click menu the parameter table names for the binding
+    // (normally MIDI learn), 0 for none.
+    virtual int parameterMenu(int x, int y);
+
+    // Drawing and hit-test order: the layer, dialog members above every
+    // page control.
+    int layerKey() const { return dialog > 0 ? layer + 100 : layer; }
 
     // Draws the control now and shows it (the registry keeps overlapping
     // controls on top).

@@ -11,6 +11,9 @@
 // (little-endian 32-bit), then each entry's zlib stream.
 extern "C" const unsigned char lyrena_skin_archive[];
 extern "C" const unsigned char lyrena_skin_archive_end[];
+// The layout text as checked in (data/layout/layout.cmake).
+extern "C" const unsigned char lyrena_layout_text[];
+extern "C" const unsigned char lyrena_layout_text_end[];
 
 namespace {
 
@@ -53,6 +56,12 @@ const std::vector<Entry>& entries() {
 }  // namespace
 
 bool findResource(ResourceType type, int id, const unsigned char** data, std::size_t* size) {
+    if (type == ResourceType::kText) {
+        if (id != kLayoutResource) return false;
+        *data = lyrena_layout_text;
+        *size = static_cast<std::size_t>(lyrena_layout_text_end - lyrena_layout_text);
+        return true;
+    }
     for (const Entry& e : entries())
         if (e.type == static_cast<int>(type) && e.id == id) {
             *data = e.bytes.data();

@@ -1,5 +1,6 @@
 // Resources built into the plug-in file by id, so that the plug-in alone
-// draws its editor: the skin's bitmaps and the fonts' metric tables.
+// draws its editor: the skin's bitmaps, the fonts' metric tables and the
+// layout of the controls.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,12 @@ enum class ResourceType {
     // and for font 3 [258..514] the x of each code's glyph in its one-row
     // image (code 256: the image's width).
     kFontMetrics,
+    // 8-bit text, lines ending in a line feed (the editor's layout).
+    kText,
 };
+
+// The editor's layout: one control per line.
+constexpr int kLayoutResource = 1605;
 
 // The resource's bytes, valid for the life of the process; false (data
 // and size untouched) when there is none.

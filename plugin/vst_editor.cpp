@@ -3,7 +3,9 @@
 #include "files/global_data.h"
 #include "gui/ui_background.h"
 #include "gui/ui_head.h"
+#include "params/midi_assign.h"
 #include "plugin/vst_synth.h"
+#include "score/midi.h"
 #include "support/clock.h"
 
 CVSTEditor::CVSTEditor(CVSTSynth* owner) : AEffEditor(owner), plugin(owner), values(*owner, this) {
@@ -38,9 +40,10 @@ bool CVSTEditor::open(void* parentWindow) {
         dc.setBackground(int(globalData().background));
     }
     head = new CUIHead(&dc, this);
-    // The controls' layout comes with the control family; until then the
-    // background alone.
-    if (!head->count()) head->add(new CUIBackground);
+    head->setWindow(&window);
+    head->setMidiLearn(this);
+    // The controls from the layout; without one the background alone.
+    if (!head->load() || !head->count()) head->add(new CUIBackground);
     head->redrawAll();
     refreshPending = false;
     changedOther = false;
@@ -121,3 +124,15 @@ void CVSTEditor::redraw(int group, int address) {
 void CVSTEditor::partSelected(int part) {
     if (head) head->setSelectedPart(part);
 }
+
+namespace {
+// Voice and mixer addresses carry the part; the assignment table holds the
+// entry alone.
+int assignedEntry(int space, int index) { return space == 0 || space == 1 ? index % CEditorRouting::kPartStride : index; }
+}  // namespace
+
+void CVSTEditor::midiLearn(int space, int index) {
+    if (CMIDI* midi = plugin->getMidi()) midi->assignment.learn(space, assignedEntry(space, index));
+}
+
+void CVSTEditor::midiForget(int space, int index) { CMIDIAssign::forget(space, assignedEntry(space, index)); }

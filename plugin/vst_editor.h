@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gui/editor_frame.h"
+#include "gui/ui_head.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
 #include "gui/wnd.h"
@@ -22,7 +23,8 @@ class CVSTEditor : public AEffEditor,
                    public CParamListener,
                    public CEditorFrame,
                    public CUIValues,
-                   public CEditorActions {
+                   public CEditorActions,
+                   public CUIMidiLearn {
 public:
     static constexpr int kWidth = 900;
     static constexpr int kHeight = 600;
@@ -64,6 +66,11 @@ public:
     void partSelected(int part) override;
     void registryAction(int, float) override {}
     bool scoreAction(int) override { return false; }
+
+    // A control's parameter menu: the next controller moved is assigned to
+    // its value, or its controllers are forgotten.
+    void midiLearn(int space, int index) override;
+    void midiForget(int space, int index) override;
 
 private:
     void step();

@@ -1,17 +1,21 @@
 // The plug-in's editor as a host opens it (dispatcher calls with an X11
 // parent window): it draws its background, a real click reaches the
-// registry, a part tab selects its part, and it opens again after closing.
+// registry, a part tab selects its part, it opens again after closing, and
+// it builds its controls from the layout.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "gui/ui_head.h"
+#include "gui/ui_object.h"
 #include "gui/unified_dc.h"
+#include "platform/resources.h"
 #include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "tests/support/x_display.h"
@@ -62,6 +66,21 @@ TEST_F(EditorHost, OpensInTheHostWindowDrawsItsBackgroundAndOpensAgainAfterClosi
         dispatch(effEditClose);
         EXPECT_FALSE(editor().registry());
     }
+}
+
+TEST_F(EditorHost, OpensWithEveryControlOfItsLayout) {
+    const unsigned char* text = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(findResource(ResourceType::kText, kLayoutResource, &text, &size));
+    const auto lines = std::count(text, text + size, '\n');
+    ASSERT_EQ(dispatch(effEditOpen, xtest::handleOf(host.window)), 1);
+    CUIHead* head = editor().registry();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->count(), lines);
+    EXPECT_STREQ(head->head()->typeCode(), "BKGD");
+    // The score page shows first.
+    EXPECT_TRUE(head->findByType("SCOR"));
+    dispatch(effEditClose);
 }
 
 TEST_F(EditorHost, ARealClickOnAPartTabSelectsThatPart) {
