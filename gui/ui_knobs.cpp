@@ -8,6 +8,7 @@
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
 #include "gui/skin_ids.h"
+#include "gui/ui_clip.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
 #include "params/descriptors.h"
@@ -21,23 +22,6 @@ constexpr int kMarginSide = 4, kMarginBottom = 2;
 constexpr int kLabelAbove = 8;
 constexpr float kAnimationArc = kPi / 8, kAnimationDots = kPi / 40;
 constexpr int kLabelFont = 0;
-
-// Draws inside a rectangle only, within the clip already set; the clip is
-// put back afterwards.
-class ClipTo {
-public:
-    ClipTo(CUnifiedDC& d, const CUIRectangle& r) : dc(d), saved(d.clip()) {
-        dc.setClip(std::max(saved.left, r.left), std::max(saved.top, r.top), std::min(saved.right, r.right - 1),
-                   std::min(saved.bottom, r.bottom - 1));
-    }
-    ~ClipTo() { dc.setClip(saved.left, saved.top, saved.right, saved.bottom); }
-    ClipTo(const ClipTo&) = delete;
-    ClipTo& operator=(const ClipTo&) = delete;
-
-private:
-    CUnifiedDC& dc;
-    DCRect saved;
-};
 
 CUIRectangle unite(const CUIRectangle& a, const CUIRectangle& b) {
     if (b.empty()) return a;
@@ -118,7 +102,7 @@ CUIRectangle CUIKnobFamily::draw(CUnifiedDC& d) {
     CUIRectangle covered{rect.left - kMarginSide, rect.top - kMarginSide, rect.right + kMarginSide,
                          rect.bottom + kMarginBottom};
     covered = unite(covered, labelBox(d, imageTop));
-    ClipTo clip(d, covered);
+    CUIClip clip(d, covered);
     if (dialog == 0) d.restoreBackground(covered.left, covered.top, covered.right, covered.bottom);
 
     const int step = shownStep();
