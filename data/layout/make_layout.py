@@ -63,7 +63,8 @@ KROW, TROW = 46, 22
 
 # Window: background and the controls every page shows.
 ctl("BKGD", 0, 0, 900, 600, layer=0)
-ctl("SGBT", 250, 10, 330, 34, 9, 0, label="File")
+# The file menu button's image says "FILE" itself.
+ctl("SGBT", 250, 10, 330, 34, 9, 0)
 ctl("BIFL", 400, 9, 630, 35, 9, 134)
 ctl("EDTS", 640, 10, 760, 34, 9, 5)
 ctl("EDTS", 764, 10, 866, 34, 9, 6)
