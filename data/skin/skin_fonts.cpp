@@ -84,21 +84,21 @@ bool drawFonts(const Look& look, const std::string& fontDir, std::vector<Resourc
         std::fprintf(stderr, "make_skin: skin.txt must name fonts 0..3\n");
         return false;
     }
-    for (const auto& spec : fonts) {
-        if (spec.size() < 4) {
+    for (const auto& row : fonts) {
+        if (row.size() < 4) {
             std::fprintf(stderr, "make_skin: font line needs number, file, size, gamma\n");
             return false;
         }
-        int n = std::atoi(spec[0].c_str());
+        int n = std::atoi(row[0].c_str());
         Face f;
-        std::string path = fontDir + "/" + spec[1];
+        std::string path = fontDir + "/" + row[1];
         if (FT_New_Face(lib, path.c_str(), 0, &f.face)) {
             std::fprintf(stderr, "make_skin: cannot open font %s\n", path.c_str());
             return false;
         }
         FT_Select_Charmap(f.face, FT_ENCODING_UNICODE);  // Latin-1 codes are their Unicode code points
-        FT_Set_Char_Size(f.face, 0, static_cast<FT_F26Dot6>(std::atof(spec[2].c_str()) * 64), 72, 72);
-        f.gamma = std::atof(spec[3].c_str());
+        FT_Set_Char_Size(f.face, 0, static_cast<FT_F26Dot6>(std::atof(row[2].c_str()) * 64), 72, 72);
+        f.gamma = std::atof(row[3].c_str());
         f.ascent = static_cast<int>((f.face->size->metrics.ascender + 63) / 64);
         f.height = f.ascent + static_cast<int>((-f.face->size->metrics.descender + 63) / 64);
 
