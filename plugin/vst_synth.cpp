@@ -92,6 +92,10 @@ CVSTSynth::CVSTSynth(HostCallback host)
     // until the host's first resume.
     outputMuted = true;
     parameters.resendProgram(programs.selectedPart, false);
+    // Without a default project (missing or bad file, or no editor) nothing
+    // else hands the engine the start-up mixer and master: its levels would
+    // stay at zero and the instrument silent.
+    parameters.resendMixerAndMaster();
     suspend();
 }
 

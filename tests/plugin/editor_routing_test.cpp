@@ -614,7 +614,6 @@ TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
     s.lists[0].append(true, 0, 60, 100);
     s.lists[0].append(false, 7680, 60, 0);
     const float fine = synth->getEngine().part[0].current[kVoiceFine];
-    synth->getParameters().resendMixerAndMaster();  // no default project here to deliver them
     routing->set(kEditorSystem, 138, item(3));
     routing->set(kEditorSystem, 139, 1);  // detune
     routing->set(kEditorSystem, 142, 1);  // pan spread
