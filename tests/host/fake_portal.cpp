@@ -46,7 +46,7 @@ std::string text(DBusMessageIter* it) {
     case DBUS_TYPE_OBJECT_PATH: {
         const char* s = nullptr;
         dbus_message_iter_get_basic(it, &s);
-        return "\"" + std::string(s) + "\"";
+        return std::string("\"").append(s).append("\"");
     }
     case DBUS_TYPE_UINT32: {
         dbus_uint32_t u = 0;

@@ -51,6 +51,8 @@ std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra)
         if (s.rfind("DBUS_", 0) == 0 || s.rfind("XDG_RUNTIME_DIR=", 0) == 0 || s.rfind("DISPLAY=", 0) == 0) continue;
         env.push_back(s);
     }
+    // In a sanitizer build a leak must not pass for exit 1 (cancelled).
+    if (!std::getenv("LSAN_OPTIONS")) env.push_back("LSAN_OPTIONS=exitcode=70");
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
