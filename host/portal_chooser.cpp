@@ -9,12 +9,13 @@
 // Exit 0: the chosen absolute path and a newline on stdout. 1: cancelled: by
 // the user, by SIGTERM, SIGINT or SIGHUP (the request is closed first), by a
 // portal that went away, or an answer that names no local file. 2: usage.
-// 3: no portal (no session bus, or no file chooser on it), shown before any
-// dialog opened, so that the caller can fall back to another chooser.
+// 3: no portal (no session bus, or no file chooser on it), known before any
+// dialog opens, so that the caller can fall back to another chooser.
 //
 // The first --filter is the one selected; its patterns are globs. --name is the
 // suggested name of a saved file. Nothing of the plug-in is linked in.
 #include <dbus/dbus.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
