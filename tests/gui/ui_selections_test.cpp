@@ -13,7 +13,6 @@
 namespace {
 
 using Selections = ControlFixture;
-using Sets = std::vector<std::string>;
 using namespace uikey;
 
 // A voice entry with a value list of at least three items whose values are
@@ -59,13 +58,13 @@ TEST_F(Selections, AChosenEntryIsSentAsValueOver127AndReadBackAfterwards) {
     s->menuCommand(999, 5);
     EXPECT_EQ(s->value, 5);
     EXPECT_EQ(values.sets, (Sets{set(1, 2, 5 / 127.0f)}));
-    values.table[{1, 2}] = 9 / 127.0f;  // changed elsewhere
+    values.stored[{1, 2}] = 9 / 127.0f;  // changed elsewhere
     s->sync();
     EXPECT_EQ(s->value, 9);
 
     // The circular one reads the value back before its menu opens.
     auto* c = add(new CUISelection3(10, 40, 1, 2));
-    values.table[{1, 2}] = 3 / 127.0f;
+    values.stored[{1, 2}] = 3 / 127.0f;
     c->clickMenu(11, 41);
     EXPECT_EQ(c->value, 3);
 }
@@ -115,7 +114,7 @@ TEST_F(Selections, AMenulessCircularSelectionIsACommandAndRecorderOnesFollowTheT
     ASSERT_EQ(cmd->clickMenu(11, 11), 0);
     cmd->mouseDown(1, 11, 11);
     EXPECT_EQ(values.sets, (Sets{set(54, 1, 0)}));
-    values.table[{54, 1}] = 1;
+    values.stored[{54, 1}] = 1;
     cmd->idle();
     EXPECT_EQ(cmd->value, 127);
 }
