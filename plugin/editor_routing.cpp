@@ -555,7 +555,17 @@ void CEditorRouting::systemText(int command, char* out, size_t size) {
         put(out, size, programName(command - kSystemVoicePreset));
         return;
     }
+    // The devices belong to the host the plug-in runs in; a name the
+    // settings keep is shown, else who owns the device.
+    auto device = [&](const char* name) { put(out, size, name && name[0] ? name : "by the host"); };
     switch (command) {
+    case kSystemMidiInput: device(globalData().midiDeviceIn); return;
+    case kSystemMidiOutput:
+    case kSystemMidiOut: device(globalData().midiDeviceOut); return;
+    case kSystemAudioInput:
+    case kSystemAsio: device(nullptr); return;
+    case kSystemAudioOutput: device(globalData().soundDeviceOut); return;
+    case kSystemLatency: std::snprintf(out, size, "%ld ms", globalData().directXDelay); return;
     case kCommandProgram: put(out, size, programName(selected)); return;
     case kCommandBank: put(out, size, programs.bankName); return;
     case kCommandCpu: std::snprintf(out, size, "CPU %s", synth.getPerfMeter().text()); return;
