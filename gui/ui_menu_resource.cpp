@@ -79,6 +79,7 @@ struct Table {
         command(R::kFileMenu, 14, "Render choir loop...");
 
         addValueLists();
+        addTransportMenus();
         addPhonemeMenus();
         addPrograms(R::kPrograms64, 8, 8, "Program");
         addPrograms(R::kBanks, 8, 16, "Bank");
@@ -118,6 +119,25 @@ struct Table {
                 command(menu, list.items[i].value, list.items[i].text,
                         id == kListModSource && i < 9 ? modShort[i] : nullptr);
         }
+    }
+
+    void addTransportMenus() {
+        using R = CUIMenuResource;
+        command(R::kSustainMenu, 0, "Pedal hold");
+        command(R::kSustainMenu, 1, "Pedal legato");
+        command(R::kTransportMenu, 0, "(M) manual Transport");
+        command(R::kTransportMenu, 1, "(A) host sync'd Transport");
+        char label[8];
+        for (int n = 1; n <= 16; ++n) {
+            std::snprintf(label, sizeof label, "%d", n);
+            command(R::kNumeratorMenu, n, label);
+        }
+        for (int d = 1; d <= 32; d *= 2) {
+            std::snprintf(label, sizeof label, "%d", d);
+            command(R::kDenominatorMenu, d, label);
+        }
+        const ValueList& notes = valueList(kListNoteValue);
+        for (int i = 0; i < notes.count; ++i) command(R::kNoteValueMenu, notes.items[i].value, notes.items[i].text);
     }
 
     void addPhonemeSets(int menu) {

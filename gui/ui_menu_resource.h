@@ -66,6 +66,12 @@ public:
     static constexpr int kBanks = 10050;        // 8 groups of 16
     static constexpr int kPrograms128 = 10060;  // 8 groups of 16
 
+    // The transport bar's selections (the sequencer's groups 43..47):
+    // sustain pedal mode, transport mode, time signature numerator and
+    // denominator, note value.
+    static constexpr int kSustainMenu = 318, kTransportMenu = 317, kNumeratorMenu = 311,
+                         kDenominatorMenu = 312, kNoteValueMenu = 313;
+
     // ---- Table lookups.
     // Entry i (0..kEntries-1; others answer an empty entry of menu 0).
     static const Entry& entry(int i);

@@ -66,7 +66,9 @@ done
 tab 2; tab 2; away; shot subpage-10
 tab 1; tab 1; away; shot subpage-20
 
-# A value menu: the voice model selection at the top of the voice page.
+# A value menu: the voice model selection at the top of the voice page
+# (by the score page: the voice tab from a spectrum page steps on).
+tab 0
 tab 1
 click $(centre SLC2 0 78)
 shot menu-selection

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/ui_fields.h"
+#include "gui/ui_menu_resource.h"
 #include "gui/ui_selections.h"
 #include "params/descriptors.h"
 #include "params/value_lists.h"
@@ -39,8 +40,14 @@ TEST_F(Selections, EachSelectionOpensTheMenuOfItsBindingBelowItself) {
     std::vector<int> items;
     const int entry = listedVoiceEntry(items);
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(selectionMenu(0, entry), voiceDescriptors()[entry].valueList);
+    EXPECT_EQ(selectionMenu(0, entry), CUIMenuResource::listMenu(voiceDescriptors()[entry].valueList));
+    EXPECT_NE(CUIMenuResource::firstEntry(selectionMenu(0, entry)), 0) << "the menu has the list's items";
     EXPECT_EQ(selectionMenu(13, 0), 0);
+    // The transport bar's selections: each menu lists what its value can be.
+    for (int space = 43; space <= 47; ++space)
+        EXPECT_NE(CUIMenuResource::firstEntry(selectionMenu(space, 0)), 0) << space;
+    EXPECT_STREQ(CUIMenuResource::labelOf(selectionMenu(47, 0), 4), "1/16 note");
+    EXPECT_STREQ(CUIMenuResource::labelOf(selectionMenu(46, 0), 8), "8");
     EXPECT_EQ(selectionMenu(0, -1), 0);
     EXPECT_EQ(selectionMenu(0, kVoiceEntries), 0);
 
