@@ -25,10 +25,11 @@ CW, HEADER, PAD = 52, 20, 4
 SIZE = {"KNOB": (42, 42), "SKNB": (44, 32), "MKNB": (21, 21), "MWHL": (12, 46), "SLDR": (42, 144),
         "SLC3": (24, 24), "LMTR": (None, 8)}
 TEXT_HEIGHT = 16
+SPIN_WIDTH = 56
 
 
-def item(code, space, index, span=1, label="", height=None):
-    return (code, space, index, span, label, height)
+def item(code, space, index, span=1, label="", height=None, width=None):
+    return (code, space, index, span, label, height, width)
 
 
 def panel(page, title, x, y, cols, rows, dialog=0, layer=1):
@@ -45,10 +46,14 @@ def panel(page, title, x, y, cols, rows, dialog=0, layer=1):
             if it is None:
                 col += 1
                 continue
-            code, space, index, span, label, h = it
+            code, space, index, span, label, h, given = it
             w, dh = SIZE.get(code, (None, TEXT_HEIGHT))
+            w = given if given is not None else w
             cell_left = x + PAD + col * CW
             w = w if w is not None else span * CW - 4
+            # A spin field's ground is 56 pixels wide: no wider than that.
+            if code == "SPIN":
+                w = min(w, SPIN_WIDTH)
             h = h if h is not None else dh
             left = cell_left + (span * CW - w) // 2
             ctl(code, left, top + 2, left + w, top + 2 + h, space, index, page, dialog, layer + 1, label)
@@ -136,8 +141,11 @@ ctl("KEYB", 78, 512, 866, 566, 50, 0, page=1)
 
 # Page 2: the phoneme editor's values and the filter sub-pages' entries.
 # The selected phoneme's envelope: three segments of five values each
-# (values 1..15), named by row and column; a liquid's attacks are its trill.
-rows = [(TROW, [None] + [TEXT(name, 2) for name in ("Level", "Time", "Attack/trill", "Sustain", "Decay")])]
+# (values 1..15), named by row and column. For a liquid the first two
+# attack fields hold its trill's rate and amount.
+# The column names stand over the spin fields, as wide as they are.
+rows = [(TROW, [None] + [item("TEXT", 0, 0, 2, name, width=SPIN_WIDTH)
+                         for name in ("Level", "Time", "Attack", "Sustain", "Decay")])]
 for seg, name in enumerate(("Initial", "Mid", "Final")):
     rows.append((TROW, [TEXT(name)] + [SPIN(55, 1 + 5 * seg + k, 2) for k in range(5)]))
 rows.append((TROW, [SEL(9, 117, 2), item("BTN2", 55, 16, 2, "Apply"), item("BTN2", 55, 17, 2, "Reset"),
