@@ -3,7 +3,8 @@
 # five pages (page-0.png .. page-4.png), a filter sub-page and a spectrum
 # sub-page of the phoneme and voice tabs (subpage-10.png, subpage-20.png), an
 # open value menu (menu-selection.png, the voice model selection of the voice
-# page), the help menu (menu-help.png, a right click on the background), the
+# page), the phoneme set menu (menu-phoneme-sets.png), the help menu
+# (menu-help.png, a right click on the background), the
 # about box (dialog-about.png) and the preferences (dialog-preferences.png).
 # The pages are reached as a user does: clicks on the page tabs.
 #
@@ -72,6 +73,12 @@ tab 0
 tab 1
 click $(centre SLC2 0 78)
 shot menu-selection
+xdotool key Escape; sleep 0.3
+# The phoneme set menu with its factory sets open.
+read -r x y < <(centre SLC2 0 71)
+click "$x" "$y"
+move $((x + 10)) $((y + 14))
+shot menu-phoneme-sets
 xdotool key Escape; sleep 0.3
 
 # The help menu, and the about box its last entry opens.
