@@ -5,6 +5,7 @@
 
 #include "gui/ui_dialog.h"
 #include "gui/ui_factory.h"
+#include "gui/ui_fields.h"
 #include "gui/ui_menu.h"
 #include "gui/ui_menu_resource.h"
 #include "gui/ui_object.h"
@@ -24,12 +25,49 @@ constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeyF5 = 116;
 bool isFrame(const CUIObject* c) { return !std::strcmp(c->typeCode(), "DLOG") || !std::strcmp(c->typeCode(), "UDLG"); }
 }  // namespace
 
+// A dialog member's text: the open dialog's handler's field of its label.
+class CUIHead::DialogTexts : public CUITextStore {
+public:
+    explicit DialogTexts(CUIHead& h) : head(h) {}
+    bool loadText(int, int, const char* key, char* text, int size) override {
+        CIDialog* handler = openHandler();
+        return handler && key && handler->getField(key, text, size);
+    }
+    void storeText(int, int, const char* key, const char* text) override {
+        if (CIDialog* handler = openHandler(); handler && key) handler->setField(key, text);
+    }
+
+private:
+    CIDialog* openHandler() const {
+        const CUIDialog* frame = head.dialogOpen == -1 ? nullptr : head.findDialog(head.dialogOpen);
+        return frame ? frame->handler : nullptr;
+    }
+    CUIHead& head;
+};
+
+// Any other field's text: the editor's names, by the field's binding.
+class CUIHead::NameTexts : public CUITextStore {
+public:
+    explicit NameTexts(CUIHead& h) : head(h) {}
+    bool loadText(int space, int index, const char* key, char* text, int size) override {
+        return head.names && head.names->loadText(space, index, key, text, size);
+    }
+    void storeText(int space, int index, const char* key, const char* text) override {
+        if (head.names) head.names->storeText(space, index, key, text);
+    }
+
+private:
+    CUIHead& head;
+};
+
 CUIHead::CUIHead(CUnifiedDC* dc_, CUIValues* values_)
     : dc(dc_),
       values(values_),
       menu(std::make_unique<CUIMenu>()),
       matrixHandler(std::make_unique<CIModMatrix>()),
-      preferencesHandler(std::make_unique<CISystemPreferences>()) {}
+      preferencesHandler(std::make_unique<CISystemPreferences>()),
+      dialogTexts(std::make_unique<DialogTexts>(*this)),
+      nameTexts(std::make_unique<NameTexts>(*this)) {}
 
 CUIHead::~CUIHead() { removeAll(); }
 
@@ -38,6 +76,8 @@ void CUIHead::add(CUIObject* c) {
     c->head = this;
     c->values = values;
     c->dc = dc;
+    if (auto* field = dynamic_cast<CUIEditField*>(c); field && !field->store)
+        field->store = c->dialog > 0 ? dialogTexts.get() : nameTexts.get();
     c->sync();
     // After every control whose layer key is not greater: equal keys keep
     // their order of adding, and the last added wins hit tests.

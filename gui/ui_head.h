@@ -13,6 +13,7 @@ class CUIDialog;
 class CUIMenu;
 class CUnifiedDC;
 class CUIObject;
+class CUITextStore;
 class CUIValues;
 class CWnd;
 struct CUIRectangle;
@@ -37,6 +38,10 @@ public:
     // (without a window they are taken as client coordinates).
     void setWindow(CWnd* w) { window = w; }
     void setMidiLearn(CUIMidiLearn* m) { midiLearn = m; }
+    // Where the edit fields outside dialogs (the program, bank and project
+    // names) load and store their texts; a dialog's fields use the open
+    // dialog's handler, keyed by their labels.
+    void setNameStore(CUITextStore* s) { names = s; }
 
     // Takes ownership; inserted after every control of the same or a lower
     // layer key, so equal keys keep their order of adding.
@@ -108,6 +113,8 @@ public:
     void controlChanged(int space, int index);
 
 private:
+    class DialogTexts;
+    class NameTexts;
     CUIObject* findByTypeAnywhere(const char* code) const;
     void showBox(CUIObject* box);
     void blurAll();
@@ -134,4 +141,6 @@ private:
     std::unique_ptr<CUIMenu> menu;
     std::unique_ptr<CIModMatrix> matrixHandler;
     std::unique_ptr<CISystemPreferences> preferencesHandler;
+    CUITextStore* names = nullptr;
+    std::unique_ptr<CUITextStore> dialogTexts, nameTexts;
 };

@@ -9,6 +9,7 @@
 #include "files/global_data.h"
 #include "params/mixer_entries.h"
 #include "params/system_entries.h"
+#include "params/value_lists.h"
 #include "plugin/editor_actions.h"
 #include "plugin/project_file.h"
 #include "plugin/vst_synth.h"
@@ -42,13 +43,6 @@ const char* menuText(const MenuItem (&items)[N], int value) {
         if (i.value == value) return i.text;
     return "";
 }
-
-// The sequencer's note values, by quantize value.
-constexpr const char* kNoteValueTexts[18] = {
-    "1/1 note",          "1/2 note",          "1/4 note",          "1/8 note",          "1/16 note",
-    "1/32 note",         "1/1 note triplet",  "1/2 note triplet",  "1/4 note triplet",  "1/8 note triplet",
-    "1/16 note triplet", "1/32 note triplet", "1/1 note dotted",   "1/2 note dotted",   "1/4 note dotted",
-    "1/8 note dotted",   "1/16 note dotted",  "1/32 note dotted"};
 
 // What the score editor's automation area can show.
 constexpr MenuItem kLaneItems[] = {{9, "Phonemes"},         {11, "Volume (detail)"}, {12, "Tension (detail)"},
@@ -536,8 +530,7 @@ void CEditorRouting::text(int group, int address, char* out, size_t size) {
         return;
     case kEditorDenominator: std::snprintf(out, size, "%d", seq->timeSigDenominator); return;
     case kEditorNoteValue:
-        if (seq->quantizeValue >= 0 && seq->quantizeValue < int(std::size(kNoteValueTexts)))
-            put(out, size, kNoteValueTexts[seq->quantizeValue]);
+        if (const char* t = valueListText(kListNoteValue, seq->quantizeValue)) put(out, size, t);
         return;
     default: return;
     }
@@ -555,7 +548,17 @@ void CEditorRouting::systemText(int command, char* out, size_t size) {
         put(out, size, programName(command - kSystemVoicePreset));
         return;
     }
+    // The devices belong to the host the plug-in runs in; a name the
+    // settings keep is shown, else who owns the device.
+    auto device = [&](const char* name) { put(out, size, name && name[0] ? name : "by the host"); };
     switch (command) {
+    case kSystemMidiInput: device(globalData().midiDeviceIn); return;
+    case kSystemMidiOutput:
+    case kSystemMidiOut: device(globalData().midiDeviceOut); return;
+    case kSystemAudioInput:
+    case kSystemAsio: device(nullptr); return;
+    case kSystemAudioOutput: device(globalData().soundDeviceOut); return;
+    case kSystemLatency: std::snprintf(out, size, "%ld ms", globalData().directXDelay); return;
     case kCommandProgram: put(out, size, programName(selected)); return;
     case kCommandBank: put(out, size, programs.bankName); return;
     case kCommandCpu: std::snprintf(out, size, "CPU %s", synth.getPerfMeter().text()); return;

@@ -1,9 +1,14 @@
 #include "plugin/vst_editor.h"
 
+#include <cstdio>
+
 #include "files/global_data.h"
 #include "gui/ui_background.h"
+#include "gui/ui_dialog.h"
 #include "gui/ui_head.h"
+#include "gui/ui_menu_resource.h"
 #include "params/midi_assign.h"
+#include "platform/paths.h"
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
 #include "support/clock.h"
@@ -42,8 +47,10 @@ bool CVSTEditor::open(void* parentWindow) {
     head = new CUIHead(&dc, this);
     head->setWindow(&window);
     head->setMidiLearn(this);
+    head->setNameStore(this);
     // The controls from the layout; without one the background alone.
     if (!head->load() || !head->count()) head->add(new CUIBackground);
+    refreshPhonemeSetMenu();
     head->redrawAll();
     refreshPending = false;
     changedOther = false;
@@ -83,7 +90,11 @@ void CVSTEditor::step() {
     const double now = CClock::now();
     if (now - lastTick <= 0.05) return;
     lastTick = now;
-    if (refreshPending.exchange(false) || changedOther.exchange(false)) {
+    if (refreshPending.exchange(false)) {
+        // A load, paste or program change may have brought another set.
+        refreshPhonemeSetMenu();
+        head->requestRefresh();
+    } else if (changedOther.exchange(false)) {
         head->requestRefresh();
     } else {
         for (int w = 0; w < kChangeWords; ++w) {
@@ -96,6 +107,11 @@ void CVSTEditor::step() {
         }
     }
     head->tick();
+}
+
+void CVSTEditor::refreshPhonemeSetMenu() {
+    const int part = plugin->getPrograms().selectedPart;
+    if (part >= 0 && part < 8) CUIMenuResource::refreshPhonemeSets(plugin->getParameters().phonemes[part].setNumber);
 }
 
 void CVSTEditor::valueChanged(int part, int group, int entry) {
@@ -117,6 +133,24 @@ void CVSTEditor::valueText(int space, int index, char* text, int size) {
 
 bool CVSTEditor::chooseFile(FileDialog, const char*, std::string&) { return false; }
 
+void CVSTEditor::openPreferences(int x, int y) {
+    if (head) head->openDialog(CISystemPreferences::kDialog, x, y, &head->preferences());
+}
+
+void CVSTEditor::showWaitBox(const char* text) {
+    if (!head) return;
+    head->hideWaitBox();  // a new message replaces the one shown
+    head->toggleWaitBox(text);
+}
+
+void CVSTEditor::hideWaitBox() {
+    if (head) head->hideWaitBox();
+}
+
+void CVSTEditor::registryAction(int address, float x) {
+    if (address == kPreferencesOk && x > 0) globalData().write(platform::settingsFile());
+}
+
 void CVSTEditor::redraw(int group, int address) {
     if (head) head->controlChanged(group, address);
 }
@@ -136,3 +170,33 @@ void CVSTEditor::midiLearn(int space, int index) {
 }
 
 void CVSTEditor::midiForget(int space, int index) { CMIDIAssign::forget(space, assignedEntry(space, index)); }
+
+namespace {
+constexpr int kProgramName = 5, kBankName = 6, kProjectName = 134;
+}  // namespace
+
+bool CVSTEditor::loadText(int space, int index, const char*, char* text, int size) {
+    if (space != kGroupSystem || !text || size <= 0) return false;
+    if (index != kProgramName && index != kBankName && index != kProjectName) return false;
+    values.text(space, index, text, size_t(size));
+    return true;
+}
+
+void CVSTEditor::storeText(int space, int index, const char*, const char* text) {
+    if (space != kGroupSystem || !text) return;
+    CVSTProgram& programs = plugin->getPrograms();
+    if (index == kProgramName) {
+        const int part = programs.selectedPart;
+        const int program = part >= 0 && part < 8 ? programs.partProgram[part] : -1;
+        if (program < 0) return;
+        programs.setName(program, text);
+        plugin->updateDisplay();  // the host's program list shows the name
+    } else if (index == kBankName) {
+        std::snprintf(programs.bankName, sizeof programs.bankName, "%s", text);
+    } else if (index == kProjectName) {
+        std::snprintf(programs.projectName, sizeof programs.projectName, "%s", text);
+    } else {
+        return;
+    }
+    refreshPending = true;  // every control showing the name follows
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gui/editor_frame.h"
+#include "gui/ui_fields.h"
 #include "gui/ui_head.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
@@ -24,7 +25,8 @@ class CVSTEditor : public AEffEditor,
                    public CEditorFrame,
                    public CUIValues,
                    public CEditorActions,
-                   public CUIMidiLearn {
+                   public CUIMidiLearn,
+                   public CUITextStore {
 public:
     static constexpr int kWidth = 900;
     static constexpr int kHeight = 600;
@@ -54,17 +56,22 @@ public:
     bool isOpen() const { return head != nullptr; }
     CEditorRouting& routing() { return values; }
 
-    // What the routing asks of the window. The file and preferences dialogs
-    // and the wait box come with the dialogs; until then a file choice is
-    // answered as cancelled.
+    // What the routing asks of the window. Until the file dialogs come a
+    // file choice is answered as cancelled.
     bool chooseFile(FileDialog kind, const char* suggestion, std::string& path) override;
-    void openPreferences(int, int) override {}
-    void showWaitBox(const char*) override {}
-    void hideWaitBox() override {}
+    void openPreferences(int x, int y) override;
+    // The wait box is on the screen when this returns: the work that follows
+    // holds the thread, and with it the window's drawing.
+    void showWaitBox(const char* text) override;
+    void hideWaitBox() override;
     void refreshAll() override { refreshPending = true; }
     void redraw(int group, int address) override;
     void partSelected(int part) override;
-    void registryAction(int, float) override {}
+    // The dialogs' OK buttons: the preferences' (3) writes the settings at
+    // once; the properties' (10) has nothing left to do, its fields act as
+    // they are typed.
+    void registryAction(int address, float x) override;
+    static constexpr int kPreferencesOk = 3;
     bool scoreAction(int) override { return false; }
 
     // A control's parameter menu: the next controller moved is assigned to
@@ -72,8 +79,16 @@ public:
     void midiLearn(int space, int index) override;
     void midiForget(int space, int index) override;
 
+    // The name fields: the selected part's program name (system 5), the
+    // bank's (6) and the project's (134).
+    bool loadText(int space, int index, const char* key, char* text, int size) override;
+    void storeText(int space, int index, const char* key, const char* text) override;
+
 private:
     void step();
+    // The phoneme set menu names the sets as their files are now and ticks
+    // the selected part's.
+    void refreshPhonemeSetMenu();
 
     CVSTSynth* plugin;
     CEditorRouting values;

@@ -456,6 +456,17 @@ TEST_F(EditorRouting, SystemTexts) {
     };
     for (const Case& c : cases) EXPECT_EQ(textOf(kEditorSystem, c.command), c.text) << c.command;
     EXPECT_EQ(textOf(kEditorSystem, 36).rfind("CPU ", 0), 0u);
+
+    // The preferences' devices: the settings' names, else the host's.
+    CGlobalData& g = globalData();
+    const std::string in = g.midiDeviceIn, out = g.soundDeviceOut;
+    std::snprintf(g.midiDeviceIn, sizeof g.midiDeviceIn, "Keyboard 1");
+    g.soundDeviceOut[0] = 0;
+    EXPECT_EQ(textOf(kEditorSystem, 1), "Keyboard 1");
+    EXPECT_EQ(textOf(kEditorSystem, 4), "by the host");
+    EXPECT_EQ(textOf(kEditorSystem, 3), "by the host");
+    std::snprintf(g.midiDeviceIn, sizeof g.midiDeviceIn, "%s", in.c_str());
+    std::snprintf(g.soundDeviceOut, sizeof g.soundDeviceOut, "%s", out.c_str());
     EXPECT_EQ(textOf(kEditorPhonemeDetail, 1), "Key");
     EXPECT_EQ(routing->get(kEditorPhonemeDetail, 1), 0);
 
