@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/ui_fields.h"
+#include "gui/ui_menu_resource.h"
 #include "gui/ui_selections.h"
 #include "params/descriptors.h"
 #include "params/value_lists.h"
@@ -40,7 +41,14 @@ TEST_F(Selections, EachSelectionOpensTheMenuOfItsBindingBelowItself) {
     std::vector<int> items;
     const int entry = listedVoiceEntry(items);
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(selectionMenu(0, entry), voiceDescriptors()[entry].valueList);
+    // The menu offers the values of the entry's list.
+    std::vector<int> offered;
+    const int menu = selectionMenu(0, entry);
+    for (int i = CUIMenuResource::firstEntry(menu); i; i = CUIMenuResource::nextEntry(menu, i))
+        if (CUIMenuResource::entry(i).kind == CUIMenuResource::kCommand) offered.push_back(CUIMenuResource::value(i));
+    std::sort(offered.begin(), offered.end());
+    offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
+    EXPECT_EQ(offered, items);
     EXPECT_EQ(selectionMenu(13, 0), 0);
     EXPECT_EQ(selectionMenu(0, -1), 0);
     EXPECT_EQ(selectionMenu(0, kVoiceEntries), 0);
