@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
             }
         }
         missed += !seen;
-        f.settle(60);
+        // The next change at another point of the tick's 50 ms period.
+        f.settle(60 + i * 17 % 50);
     }
     report("knob: host's setParameter -> shown on the screen", shown);
     report("knob: the idle call that redrew and presented it", redraw);
