@@ -131,6 +131,16 @@ void CVSTEditor::valueText(int space, int index, char* text, int size) {
     if (size > 0) values.text(space, index, text, size_t(size));
 }
 
+bool CVSTEditor::showPage(int page) {
+    const bool exists = (page >= 0 && page <= 4) || (page >= 10 && page <= 15) || page == 20 || page == 21;
+    if (!head || !exists || head->menuIsOpen()) return false;
+    if (page != head->currentPage()) {
+        head->setCurrentPage(page);
+        head->redrawAll();
+    }
+    return true;
+}
+
 bool CVSTEditor::chooseFile(FileDialog, const char*, std::string&) { return false; }
 
 void CVSTEditor::openPreferences(int x, int y) {

@@ -54,6 +54,9 @@ public:
     void valueText(int space, int index, char* text, int size) override;
 
     bool isOpen() const { return head != nullptr; }
+    // Shows a page (a tab's page 0..4 or a sub-page 10..15, 20, 21) as the
+    // tabs do; false when closed, a menu is open or there is no such page.
+    bool showPage(int page);
     CEditorRouting& routing() { return values; }
 
     // What the routing asks of the window. Until the file dialogs come a

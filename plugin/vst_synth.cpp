@@ -13,6 +13,7 @@
 #include "files/global_data.h"
 #include "files/wave_io.h"
 #include "plugin/project_file.h"
+#include "plugin/vendor_requests.h"
 #include "plugin/vst_editor.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
@@ -600,6 +601,14 @@ bool CVSTSynth::getProductString(char* text) {
 Int32 CVSTSynth::canDo(const char* text) {
     if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0) return 1;
     return -1;
+}
+
+IntPtr CVSTSynth::vendorSpecific(Int32 request, IntPtr value, void*, float) {
+    if (request == kRequestEditorPage) {
+        CVSTEditor* e = getVSTEditor();
+        return e && value >= 0 && value < 100 && e->showPage(int(value)) ? 1 : 0;
+    }
+    return 0;
 }
 
 bool CVSTSynth::getOutputProperties(Int32 index, VstPinProperties* pin) {

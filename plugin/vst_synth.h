@@ -110,6 +110,8 @@ public:
     vst::Int32 getVendorVersion() override { return 1; }
     vst::Int32 canDo(const char* text) override;
     bool getOutputProperties(vst::Int32 index, vst::VstPinProperties* pin) override;
+    // Our own host's requests (plugin/vendor_requests.h).
+    vst::IntPtr vendorSpecific(vst::Int32 request, vst::IntPtr value, void* ptr, float opt) override;
 
     // Read access for tests, the editor and the engine's neighbours.
     int hostKind() const { return hostKindValue; }

@@ -40,8 +40,14 @@ TEST_F(Selections, EachSelectionOpensTheMenuOfItsBindingBelowItself) {
     std::vector<int> items;
     const int entry = listedVoiceEntry(items);
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(selectionMenu(0, entry), CUIMenuResource::listMenu(voiceDescriptors()[entry].valueList));
-    EXPECT_NE(CUIMenuResource::firstEntry(selectionMenu(0, entry)), 0) << "the menu has the list's items";
+    // The menu offers the values of the entry's list.
+    std::vector<int> offered;
+    const int menu = selectionMenu(0, entry);
+    for (int i = CUIMenuResource::firstEntry(menu); i; i = CUIMenuResource::nextEntry(menu, i))
+        if (CUIMenuResource::entry(i).kind == CUIMenuResource::kCommand) offered.push_back(CUIMenuResource::value(i));
+    std::sort(offered.begin(), offered.end());
+    offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
+    EXPECT_EQ(offered, items);
     EXPECT_EQ(selectionMenu(13, 0), 0);
     // The transport bar's selections: each menu lists what its value can be.
     for (int space = 43; space <= 47; ++space)

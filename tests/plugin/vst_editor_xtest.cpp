@@ -20,6 +20,7 @@
 #include "gui/unified_dc.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
+#include "plugin/vendor_requests.h"
 #include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "tests/support/x_display.h"
@@ -132,6 +133,32 @@ TEST_F(EditorHost, TheWaitBoxIsOnTheScreenBeforeTheWorkStartsAndPreferencesOpenF
     EXPECT_FALSE(std::ifstream(settings).good());
     editor().setValue(53, 3, 1.0f);
     EXPECT_TRUE(std::ifstream(settings).good());
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorHost, OurHostsPageRequestShowsPagesThatExistWhileTheEditorIsOpen) {
+    auto ask = [&](IntPtr page, Int32 request = kRequestEditorPage) {
+        return e->dispatcher(e, effVendorSpecific, request, page, nullptr, 0);
+    };
+    EXPECT_EQ(ask(3), 0) << "no editor open";
+    ASSERT_EQ(dispatch(effEditOpen, xtest::handleOf(host.window)), 1);
+    CUIHead* head = editor().registry();
+    ASSERT_TRUE(idleUntil([&] { return pixel(450, 300) != pixel(950, 650); }));
+    const unsigned long scoreTab = pixel(18, 116 + 75 * 3 + 30);
+    EXPECT_EQ(ask(3), 1);
+    EXPECT_EQ(head->currentPage(), 3);
+    // Drawn at once, as a tab click draws it.
+    EXPECT_NE(pixel(18, 116 + 75 * 3 + 30), scoreTab);
+    for (IntPtr page : {IntPtr(10), IntPtr(15), IntPtr(20), IntPtr(21), IntPtr(0)}) {
+        EXPECT_EQ(ask(page), 1) << page;
+        EXPECT_EQ(head->currentPage(), int(page));
+    }
+    for (IntPtr page : {IntPtr(-1), IntPtr(5), IntPtr(9), IntPtr(16), IntPtr(22), IntPtr(1) << 40}) {
+        EXPECT_EQ(ask(page), 0) << page;
+        EXPECT_EQ(head->currentPage(), 0) << page;
+    }
+    EXPECT_EQ(ask(2, fourCC('L', 'y', 'P', 'h')), 0) << "another request";
+    EXPECT_EQ(head->currentPage(), 0);
     dispatch(effEditClose);
 }
 
