@@ -45,14 +45,31 @@ std::string joined(const std::string& folder, const std::string& name) {
     return CUIFileBrowser::normalPath(!name.empty() && name[0] == '/' ? name : folder + "/" + name);
 }
 
-int lessNoCase(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+// Names in the order a reader expects: case ignored, and runs of digits
+// by their number ("Take 2" before "Take 10").
+bool lessNoCase(const std::string& a, const std::string& b) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            while (i < a.size() - 1 && a[i] == '0' && digit(a[i + 1])) ++i;
+            while (j < b.size() - 1 && b[j] == '0' && digit(b[j + 1])) ++j;
+            size_t m = i, n = j;
+            while (m < a.size() && digit(a[m])) ++m;
+            while (n < b.size() && digit(b[n])) ++n;
+            if (m - i != n - j) return m - i < n - j;
+            const int c = a.compare(i, m - i, b, j, n - j);
+            if (c) return c < 0;
+            i = m, j = n;
+            continue;
+        }
+        const int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[j]));
         if (x != y) return x < y;
+        ++i, ++j;
     }
-    // Equal but for case: a fixed order all the same.
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
+    if (i < a.size() || j < b.size()) return j < b.size();
+    // Equal but for case or leading zeros: a fixed order all the same.
+    return a < b;
 }
 
 // The end of the text that fits in `width` pixels, led by "...".

@@ -133,6 +133,12 @@ TEST_F(FileBrowser, ListsFoldersFirstThenTheFilesOfThePatternsSortedIgnoringCase
         head.cancelFileBrowser();
     }
     EXPECT_EQ(answers.got.size(), cases.size());
+
+    // Numbers in names count as numbers.
+    for (const char* f : {"Take 10.qlp", "take 2.qlp", "TAKE 1.qlp", "take 02b.qlp", "take.qlp"}) touch(std::string("takes/") + f);
+    CFileRequest r = request(false);
+    r.folder = root + "/takes";
+    EXPECT_EQ(names(open(r)), (std::vector<std::string>{"../", "TAKE 1.qlp", "take 2.qlp", "take 02b.qlp", "Take 10.qlp", "take.qlp"}));
 }
 
 TEST_F(FileBrowser, WildcardsMatchWholeNamesIgnoringCase) {
