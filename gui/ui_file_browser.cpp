@@ -33,6 +33,7 @@ constexpr int kScrollBarWidth = 10;
 constexpr int kIconWidth = 14;
 constexpr int kWheelRows = 3;
 constexpr int kDoubleClickMs = 500;
+constexpr int kControlKey = 0x11, kAltFlag = 32;
 constexpr int kQuestionWidth = 440, kQuestionHeight = 110;
 
 bool isFolder(const std::string& path) {
@@ -389,7 +390,7 @@ void CUIFileBrowser::answerQuestion(bool yes) {
     if (yes) finish(true, file);
 }
 
-void CUIFileBrowser::mouseDown(int, int x, int y) {
+void CUIFileBrowser::mouseDown(int flags, int x, int y) {
     if (done) return;
     if (!replacing.empty()) {
         if (yesButton().contains(x, y)) answerQuestion(true);
@@ -402,6 +403,8 @@ void CUIFileBrowser::mouseDown(int, int x, int y) {
         accept();
     } else if (cancelButton().contains(x, y)) {
         cancel();
+    } else if (scrollBar().contains(x, y)) {
+        drag(flags, x, y);
     } else if (listArea().contains(x, y)) {
         for (int i = scroll; i < int(list.size()); ++i) {
             if (!rowArea(i).contains(x, y)) continue;
@@ -422,7 +425,34 @@ void CUIFileBrowser::mouseDown(int, int x, int y) {
     invalidate();
 }
 
-bool CUIFileBrowser::key(int keyCode, int character, int) {
+CUIRectangle CUIFileBrowser::scrollBar() const {
+    if (int(list.size()) <= visibleRows()) return {};
+    const CUIRectangle a = listArea();
+    return {a.right - 2 - kScrollBarWidth, a.top + 2, a.right - 2, a.bottom - 2};
+}
+
+CUIRectangle CUIFileBrowser::scrollThumb() const {
+    const CUIRectangle bar = scrollBar();
+    if (bar.empty()) return {};
+    const int rows = visibleRows(), length = bar.bottom - bar.top;
+    const int thumb = std::max(16, length * rows / int(list.size()));
+    const int top = bar.top + (length - thumb) * scroll / (int(list.size()) - rows);
+    return {bar.left + 2, top, bar.right - 2, top + thumb};
+}
+
+void CUIFileBrowser::drag(int, int, int y) {
+    const CUIRectangle bar = scrollBar(), thumb = scrollThumb();
+    if (done || !replacing.empty() || bar.empty()) return;
+    // The thumb's middle follows the pointer.
+    const int travel = (bar.bottom - bar.top) - (thumb.bottom - thumb.top);
+    const int at = y - (thumb.bottom - thumb.top) / 2 - bar.top;
+    const int maxScroll = int(list.size()) - visibleRows();
+    scroll = travel > 0 ? (at * maxScroll + travel / 2) / travel : 0;
+    moveSelection(-1);
+    invalidate();
+}
+
+bool CUIFileBrowser::key(int keyCode, int character, int flags) {
     if (done) return true;
     if (!replacing.empty()) {
         if (keyCode == uikey::kEnter || character == 'y' || character == 'Y') answerQuestion(true);
@@ -448,7 +478,8 @@ bool CUIFileBrowser::key(int keyCode, int character, int) {
         break;
     default: {
         const bool printable = keyCode != uikey::kDelete && character >= 32 && character != 127 && character <= 255;
-        if (!printable || !req.save) return true;
+        // Shortcuts (Ctrl or Alt with a letter) type nothing.
+        if (!printable || !req.save || keyCode == kControlKey || (flags & kAltFlag)) return true;
         if (typed.size() < size_t(kMaxName)) typed += char(character);
         // The typed name, not a selected folder, is what Enter takes now.
         selected = -1;
@@ -507,16 +538,12 @@ CUIRectangle CUIFileBrowser::draw(CUnifiedDC& d) {
             d.text(textLeft, r.top + (line - glyph) / 2, fitHead(d, shown, r.right - textLeft - 4).c_str(),
                    CUnifiedDC::kTransparent);
         }
-        const int rows = visibleRows();
-        if (int(list.size()) > rows) {
-            const int trackTop = a.top + 2, trackBottom = a.bottom - 2, length = trackBottom - trackTop;
-            const int thumb = std::max(16, length * rows / int(list.size()));
-            const int maxScroll = int(list.size()) - rows;
-            const int thumbTop = trackTop + (length - thumb) * scroll / maxScroll;
+        if (const CUIRectangle bar = scrollBar(); !bar.empty()) {
+            const CUIRectangle thumb = scrollThumb();
             d.setPenColor(0x2E2926);
-            d.fillRect(a.right - 2 - kScrollBarWidth, trackTop, a.right - 2, trackBottom);
+            d.fillRect(bar.left, bar.top, bar.right, bar.bottom);
             d.setPenColor(0x7A6E66);
-            d.fillRect(a.right - 2 - kScrollBarWidth + 2, thumbTop, a.right - 4, thumbTop + thumb);
+            d.fillRect(thumb.left, thumb.top, thumb.right, thumb.bottom);
         }
         if (list.size() <= 1 && !note.empty()) {
             d.setPenColor(kDim);

@@ -26,6 +26,7 @@ public:
     const char* typeCode() const override { return "FBRW"; }
     void sync() override {}
     void mouseDown(int flags, int x, int y) override;
+    void drag(int flags, int x, int y) override;
     bool key(int keyCode, int character, int flags) override;
     bool wheel(int keyCode, int x, int y) override;
     CUIRectangle draw(CUnifiedDC& dc) override;
@@ -57,6 +58,8 @@ public:
     CUIRectangle rowArea(int entry) const;  // empty when the row is not shown
     CUIRectangle okButton() const;
     CUIRectangle cancelButton() const;
+    CUIRectangle scrollBar() const;  // empty while every row shows
+    CUIRectangle scrollThumb() const;
     CUIRectangle yesButton() const;
     CUIRectangle noButton() const;
     int visibleRows() const;

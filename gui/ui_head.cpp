@@ -209,7 +209,10 @@ void CUIHead::mouseMove(int flags, int x, int y) {
         return;
     }
     if (browser) {
-        if (hitTest(x, y) == browser) browser->hover(x, y);
+        if (captured == browser && (flags & 1))
+            browser->drag(flags, x, y);
+        else if (hitTest(x, y) == browser)
+            browser->hover(x, y);
         return;
     }
     if (captured) {
@@ -436,7 +439,15 @@ bool CUIHead::openFileBrowser(const CFileRequest& request, CFileAnswer* answer) 
     browser = b;
     browserAnswer = answer;
     std::memcpy(frameLabel, frame->label, sizeof frameLabel);
-    std::snprintf(frame->label, sizeof frame->label, "%s", request.title.c_str());
+    // A title too long for the frame ends in "...".
+    const int room = int(sizeof frame->label) - 1;
+    std::string title = request.title;
+    if (int(title.size()) > room) {
+        title.resize(size_t(room - 3));
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        title += "...";
+    }
+    std::snprintf(frame->label, sizeof frame->label, "%s", title.c_str());
     b->focus();
     focused = b;
     openDialog(CUIFileBrowser::kDialog, frame->rect.left, frame->rect.top, nullptr);

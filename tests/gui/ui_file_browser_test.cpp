@@ -212,6 +212,7 @@ TEST_F(FileBrowser, SavingAddsTheExtensionAndTakesNamesWithSlashesFromTheFolder)
         EXPECT_EQ(b.name(), "suggested");
         for (int i = 0; i < 9; ++i) press(uikey::kBackspace);
         EXPECT_EQ(b.name(), "");
+        press(0x11, 'a');  // Ctrl+A types nothing
         type(c.typed);
         EXPECT_EQ(b.name(), c.typed);
         press(uikey::kEnter);
@@ -315,6 +316,13 @@ TEST_F(FileBrowser, RefusedWhileAnotherDialogIsOpen) {
     EXPECT_FALSE(browser().request().save);
     head.cancelFileBrowser();
     EXPECT_EQ(answers.got.size(), 1u);
+
+    // A long title is cut to the frame's label with a mark.
+    CFileRequest r = request(true);
+    r.title = "Export the selected part as a MIDI file...";
+    open(r);
+    EXPECT_STREQ(frame->label, "Export the selected part as...");
+    head.cancelFileBrowser();
 }
 
 TEST_F(FileBrowser, WhileOpenTheOtherControlsGetNoEvents) {
@@ -368,6 +376,21 @@ TEST_F(FileBrowser, TheWheelAndTheKeysScrollALongListAndKeepTheSelectionInView) 
     EXPECT_FALSE(b.rowArea(1 + rows).empty());
     for (int i = 0; i < 20; ++i) head.wheel(uikey::kDown, 400, 300);
     EXPECT_EQ(b.firstShown(), 61 - rows);
+
+    // The scroll bar's thumb follows the pointer while pressed.
+    const CUIRectangle bar = b.scrollBar();
+    ASSERT_FALSE(bar.empty());
+    const int x = (bar.left + bar.right) / 2;
+    head.mouseDown(1, x, bar.top);
+    EXPECT_EQ(b.firstShown(), 0);
+    head.mouseMove(1, x, (bar.top + bar.bottom) / 2);
+    EXPECT_NEAR(b.firstShown(), (61 - rows) / 2, 1);
+    head.mouseMove(1, x, bar.bottom + 50);
+    EXPECT_EQ(b.firstShown(), 61 - rows);
+    head.mouseUp(0, x, bar.bottom + 50);
+    head.mouseMove(1, x, bar.top);  // released: no longer scrolls
+    EXPECT_EQ(b.firstShown(), 61 - rows);
+    EXPECT_EQ(b.selection(), 1 + rows);
 }
 
 TEST_F(FileBrowser, AnUnreadableFolderShowsAnEmptyListWithANote) {
