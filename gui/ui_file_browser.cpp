@@ -169,7 +169,7 @@ CUIFileBrowser::CUIFileBrowser(const CFileRequest& request) : CUIObject(2, 0, 0,
     std::string start = req.folder;
     if (start.empty() || !isFolder(normalPath(start))) {
         const char* home = std::getenv("HOME");
-        start = home && *home ? home : "/";
+        start = home && *home && isFolder(normalPath(home)) ? home : "/";
     }
     enter(normalPath(start));
 }
@@ -226,7 +226,7 @@ void CUIFileBrowser::up() {
     enter(normalPath(current + "/.."));
     // The folder we came from stays selected, so going back down is Enter.
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].folder && list[i].name == from) select(int(i));
+        if (list[i].folder && list[i].name == from) moveSelection(int(i));
 }
 
 int CUIFileBrowser::rowHeight() const {
@@ -313,7 +313,8 @@ void CUIFileBrowser::cancel() { finish(false, {}); }
 
 void CUIFileBrowser::activate(int entry) {
     if (entry < 0 || entry >= int(list.size())) return;
-    const Entry& e = list[size_t(entry)];
+    // A copy: entering a folder replaces the list.
+    const Entry e = list[size_t(entry)];
     if (e.name == "..") {
         up();
     } else if (e.folder) {

@@ -175,7 +175,17 @@ TEST_F(FileBrowser, FoldersOpenByDoubleClickOrEnterAndGoUpByDotDotOrBackspace) {
     for (int i = 0; i < 40 && b.folder() != "/"; ++i) press(uikey::kBackspace);
     EXPECT_EQ(b.folder(), "/");
     EXPECT_TRUE(b.entries().empty() || b.entries()[0].name != "..");
-    EXPECT_TRUE(answers.got.empty());
+    head.cancelFileBrowser();
+
+    // A start folder that is not there gives the home folder.
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", (root + "/alpha").c_str(), 1);
+    CFileRequest r = request(false);
+    r.folder = root + "/b.qlp";
+    const std::string started = open(r).folder();
+    setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(started, root + "/alpha");
 }
 
 TEST_F(FileBrowser, AFolderThatBecameAFileIsNotEntered) {
