@@ -34,7 +34,7 @@ constexpr int kIconWidth = 14;
 constexpr int kWheelRows = 3;
 constexpr int kDoubleClickMs = 500;
 constexpr int kControlKey = 0x11, kAltFlag = 32;
-constexpr int kQuestionWidth = 440, kQuestionHeight = 110;
+constexpr int kQuestionWidth = 440, kQuestionHeight = 96;
 
 bool isFolder(const std::string& path) {
     struct stat s;
@@ -595,7 +595,8 @@ CUIRectangle CUIFileBrowser::draw(CUnifiedDC& d) {
         d.setPenColor(kText);
         const std::string leaf = replacing.substr(replacing.rfind('/') + 1);
         const std::string ask = fitHead(d, "Replace existing file " + leaf, q.right - q.left - 2 * kMargin - 8) + "?";
-        d.text((q.left + q.right) / 2, q.top + kMargin + 6, ask.c_str(),
+        // The question in the middle of the space above the buttons.
+        d.text((q.left + q.right) / 2, (q.top + yesButton().top - glyph) / 2, ask.c_str(),
                CUnifiedDC::kTransparent | CUnifiedDC::kCentre);
         button(d, yesButton(), "Yes", true);
         button(d, noButton(), "No", false);
