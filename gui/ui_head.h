@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CFileAnswer;
 class CIDialog;
 class CIModMatrix;
 class CISystemPreferences;
@@ -16,6 +17,8 @@ class CUIObject;
 class CUITextStore;
 class CUIValues;
 class CWnd;
+class CUIFileBrowser;
+struct CFileRequest;
 struct CUIRectangle;
 
 // Where the parameter menus' MIDI learn and forget go (the editor).
@@ -95,6 +98,18 @@ public:
     // The frame ("DLOG" or "UDLG") of dialog n, shown or not.
     CUIDialog* findDialog(int n) const;
     CIModMatrix& modMatrix() { return *matrixHandler; }
+
+    // ---- The file browser: a file request answered inside the window, in
+    // dialog 99. False (and no answer) while another dialog is open or
+    // without that dialog's frame. Otherwise the answer comes exactly once,
+    // after the dialog has closed: when the user chooses or cancels, when
+    // the dialog is closed any other way, or by cancelFileBrowser(). While
+    // it is open it takes every key and wheel event and the pointer events
+    // on its dialog. removeAll() (and so the destructor) drops an open
+    // browser without answering: cancel it first.
+    bool openFileBrowser(const CFileRequest& request, CFileAnswer* answer);
+    void cancelFileBrowser();
+    CUIFileBrowser* fileBrowser() const { return browser; }
     CISystemPreferences& preferences() { return *preferencesHandler; }
 
     CUIObject* hitTest(int x, int y) const;
@@ -119,6 +134,9 @@ private:
     void showBox(CUIObject* box);
     void blurAll();
     void menuDismissed();
+    void unlink(CUIObject* c);
+    // Closes the dialog when the browser has finished.
+    void browserEvent();
 
     CUnifiedDC* dc;
     CUIValues* values;
@@ -143,4 +161,7 @@ private:
     std::unique_ptr<CISystemPreferences> preferencesHandler;
     CUITextStore* names = nullptr;
     std::unique_ptr<CUITextStore> dialogTexts, nameTexts;
+    CUIFileBrowser* browser = nullptr;
+    CFileAnswer* browserAnswer = nullptr;
+    char frameLabel[32] = {};  // the frame's own label while it shows a request's title
 };
