@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class CFileAnswer;
+struct CFileRequest;
 class CIDialog;
 class CIModMatrix;
 class CISystemPreferences;
@@ -87,6 +89,10 @@ public:
     void toggleWaitBox(const char* message);
     void hideWaitBox();
     void openPreferences();
+    // The editor's own file browser: false when a dialog is already open;
+    // the answer is called exactly once, after the browser closed.
+    bool openFileBrowser(const CFileRequest& request, CFileAnswer* answer);
+    void cancelFileBrowser();
     // The frame ("DLOG" or "UDLG") of dialog n, shown or not.
     CUIDialog* findDialog(int n) const;
     CIModMatrix& modMatrix() { return *matrixHandler; }
