@@ -54,9 +54,10 @@ public:
     bool isOpen() const { return head != nullptr; }
     CEditorRouting& routing() { return values; }
 
-    // What the routing asks of the window. The file and preferences dialogs
-    // and the wait box come with the dialogs; until then a file choice is
-    // answered as cancelled.
+    // What the routing asks of the window. A file dialog never blocks: the
+    // first call opens it and answers false; once the user has chosen, the
+    // value that asked is set again and this answers the path at once.
+    // Without a window, or while another dialog is open: false.
     bool chooseFile(FileDialog kind, const char* suggestion, std::string& path) override;
     void openPreferences(int, int) override {}
     void showWaitBox(const char*) override {}
@@ -74,6 +75,19 @@ public:
 
 private:
     void step();
+    // A finished file dialog: the value that opened it is set again.
+    void collectFileDialog();
+
+    // The value being set, and the one a file dialog waits to set again.
+    struct SetCall {
+        int group = -1, address = 0;
+        float x = 0;
+    };
+    SetCall setting, waiting;
+    bool dialogWaiting = false;
+    bool answerReady = false;
+    FileDialog answerKind = kDialogOpenProject;
+    std::string answerPath;
 
     CVSTSynth* plugin;
     CEditorRouting values;
