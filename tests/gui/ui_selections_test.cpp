@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/ui_fields.h"
+#include "gui/ui_menu_resource.h"
 #include "gui/ui_selections.h"
 #include "params/descriptors.h"
 #include "params/value_lists.h"
@@ -40,7 +41,10 @@ TEST_F(Selections, EachSelectionOpensTheMenuOfItsBindingBelowItself) {
     std::vector<int> items;
     const int entry = listedVoiceEntry(items);
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(selectionMenu(0, entry), voiceDescriptors()[entry].valueList);
+    // The menu of the entry's value list, which the menu table holds.
+    const int menu = selectionMenu(0, entry);
+    EXPECT_EQ(menu, CUIMenuResource::listMenu(voiceDescriptors()[entry].valueList));
+    for (int v : items) EXPECT_STRNE(CUIMenuResource::labelOf(menu, v), "error") << v;
     EXPECT_EQ(selectionMenu(13, 0), 0);
     EXPECT_EQ(selectionMenu(0, -1), 0);
     EXPECT_EQ(selectionMenu(0, kVoiceEntries), 0);
