@@ -106,7 +106,8 @@ protected:
         for (char* folder : {settings.projectFolder, settings.voiceFolder, settings.midiFolder, settings.waveFolder})
             std::snprintf(folder, CGlobalData::kPathLen + 1, "%s", fake.dir.c_str());
     }
-    xtest::FakeChooser fake{scratch("fake-chooser")};
+    // Each test its own folder: ctest runs them side by side.
+    xtest::FakeChooser fake{scratch(("fake-chooser-" + std::to_string(::getpid())).c_str())};
     CGlobalData settings;
 };
 

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,7 @@ struct EditorFileDialogs : testing::Test {
     xtest::HostWindow host;
     std::unique_ptr<CVSTSynth> synth = std::make_unique<CVSTSynth>(quietHost);
     AEffect* e = synth->getAeffect();
-    xtest::FakeChooser fake{scratch("fake-zenity-editor")};
+    xtest::FakeChooser fake{scratch(("fake-zenity-" + std::to_string(::getpid())).c_str())};
     std::string keptProjectFolder = globalData().projectFolder;
 
     void SetUp() override {

@@ -40,6 +40,7 @@ public:
     ~FakeChooser() {
         ::setenv("PATH", oldPath.c_str(), 1);
         ::unsetenv("LYRENA_FILE_DIALOG");
+        std::system(("rm -rf '" + dir + "'").c_str());
     }
     FakeChooser(const FakeChooser&) = delete;
     FakeChooser& operator=(const FakeChooser&) = delete;
