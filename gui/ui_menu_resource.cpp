@@ -71,6 +71,7 @@ struct Table {
         command(R::kFileMenu, 3, "Save project");
         separator(R::kFileMenu);
         command(R::kFileMenu, 15, "Import MIDI...");
+        command(R::kFileMenu, 16, "Load tuning from file...");
         separator(R::kFileMenu);
         command(R::kFileMenu, 7, "Load voice...");
         command(R::kFileMenu, 8, "Save voice...");

@@ -20,7 +20,7 @@ constexpr ValueItem kVoiceCount[] = {{"1 Voice", 1},   {"2 Voices", 2},   {"3 Vo
                                      {"5 Voices", 5},  {"6 Voices", 6},   {"7 Voices", 7},  {"8 Voices", 8},
                                      {"10 Voices", 10}, {"12 Voices", 12}, {"14 Voices", 14}, {"16 Voices", 16}};
 constexpr ValueItem kVoiceModel[] = {{"Spectral model", 0}, {"Time model", 1}};
-constexpr ValueItem kSetCommands[] = {{"Copy set", 100}, {"Paste set", 101}};
+constexpr ValueItem kSetCommands[] = {{"Copy set", 100}, {"Paste set", 101}, {"Load phoneme set from file...", 102}};
 constexpr ValueItem kOutputBus[] = {{"Master", 0}, {"Out 2", 1}, {"Out 3", 2}, {"Out 4", 3},
                                     {"Out 5", 4},  {"Out 6", 5}, {"Out 7", 6}, {"Out 8", 7}};
 constexpr ValueItem kSampleRate[] = {{"96000 Hz", 0}, {"88200 Hz", 1}, {"48000 Hz", 2},

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "files/global_data.h"
 #include "params/mixer_entries.h"
 #include "params/system_entries.h"
 #include "params/value_lists.h"
+#include "platform/file_io.h"
 #include "plugin/editor_actions.h"
 #include "plugin/project_file.h"
 #include "plugin/vst_synth.h"
@@ -80,7 +82,11 @@ enum SystemCommand : int {
     kCommandProjectName = 134,
     kCommandImportMidi = 136,
     kCommandScoreAction = 143,
+    kCommandLoadTuning = 150,
 };
+
+// A tuning file is text of a few kilobytes at most.
+constexpr size_t kMaxTuningBytes = 64 * 1024;
 
 // The file name of a path, without folders.
 const char* fileTitle(const std::string& path) {
@@ -196,6 +202,10 @@ void CEditorRouting::set(int group, int address, float x) {
 
 void CEditorRouting::setVoice(int part, int entry, float x) {
     if (part >= kParts) return;
+    if (entry == kVoicePhonemeSet && int(std::clamp(x, 0.0f, 1.0f) * 127 + 0.4999f) == CPIBase::kPhonemeSetFromFile) {
+        loadPhonemeFile(part);
+        return;
+    }
     CVSTProgram& programs = synth.getPrograms();
     if (part == programs.selectedPart && CVSTSynth::isHostParameter(entry)) {
         synth.setParameterAutomated(entry, x);  // the host records the move
@@ -364,6 +374,7 @@ void CEditorRouting::setSystem(int command, float x) {
         synth.updateDisplay();
         return;
     case kCommandImportMidi: importMidiFile(); return;
+    case kCommandLoadTuning: loadTuningFile(); return;
     case kSystemAutomation:
         lane = b;
         refresh();
@@ -387,6 +398,32 @@ void CEditorRouting::setSystem(int command, float x) {
         return;
     default: return;  // chorus presets and unknown commands change nothing
     }
+}
+
+// A phoneme data file from anywhere into a part's model; a damaged file
+// leaves the model as it was. The audio path renders silence meanwhile.
+void CEditorRouting::loadPhonemeFile(int part) {
+    std::string path;
+    if (!choose(CEditorActions::kDialogPhonemeSet, "", path)) return;
+    const bool wasMuted = synth.isOutputMuted();
+    synth.setOutputMuted(true);
+    const bool loaded = synth.getParameters().phonemes[part].loadPath(path.c_str());
+    synth.setOutputMuted(wasMuted);
+    if (!loaded) return;
+    synth.markPartChanged(part);
+    refresh();
+}
+
+// A Scala or AnaMark tuning file for the selected part; one that does not
+// read leaves the part's tuning as it was.
+void CEditorRouting::loadTuningFile() {
+    CMIDI* midi = synth.getMidi();
+    std::string path, why;
+    std::vector<uint8_t> text;
+    if (!midi || !choose(CEditorActions::kDialogTuning, "", path)) return;
+    if (!platform::readWholeFile(path, kMaxTuningBytes, text, why)) return;
+    midi->applyTuning(synth.getPrograms().selectedPart, reinterpret_cast<const char*>(text.data()), text.size(),
+                      fileTitle(path));
 }
 
 void CEditorRouting::importMidiFile() {

@@ -63,6 +63,9 @@ bool CVSTEditor::open(void* parentWindow) {
 void CVSTEditor::close() {
     window.close();
     if (head) {
+        // A dialog still open is dropped with the window: nothing is set.
+        plugin->fileDialogs().cancel();
+        dialogWaiting = answerReady = false;
         globalData().colourEffect = dc.colorEffect();
         globalData().background = dc.background();
         dc.free();
@@ -83,7 +86,23 @@ void CVSTEditor::idle() {
         if (!head) return;  // the window's events may have closed us
     }
     step();
+    if (head) collectFileDialog();
     values.recorder().drain();
+}
+
+void CVSTEditor::collectFileDialog() {
+    FileDialog kind;
+    std::string path;
+    if (!plugin->fileDialogs().poll(kind, path) || !dialogWaiting) return;
+    dialogWaiting = false;
+    answerReady = true;
+    answerKind = kind;
+    answerPath = std::move(path);
+    const SetCall call = waiting;
+    setValue(call.group, call.address, call.x);
+    // An answer the command did not ask for again is not kept for another.
+    answerReady = false;
+    answerPath.clear();
 }
 
 void CVSTEditor::step() {
@@ -125,7 +144,10 @@ void CVSTEditor::valueChanged(int part, int group, int entry) {
 // Keys reach the editor through its own window; the host's copy is taken.
 bool CVSTEditor::onKeyDown(vst::Int32, vst::IntPtr, float) { return true; }
 
-void CVSTEditor::setValue(int space, int index, float x) { values.set(space, index, x); }
+void CVSTEditor::setValue(int space, int index, float x) {
+    setting = {space, index, x};
+    values.set(space, index, x);
+}
 float CVSTEditor::value(int space, int index) { return values.get(space, index); }
 void CVSTEditor::valueText(int space, int index, char* text, int size) {
     if (size > 0) values.text(space, index, text, size_t(size));
@@ -141,7 +163,18 @@ bool CVSTEditor::showPage(int page) {
     return true;
 }
 
-bool CVSTEditor::chooseFile(FileDialog, const char*, std::string&) { return false; }
+bool CVSTEditor::chooseFile(FileDialog kind, const char* suggestion, std::string& path) {
+    if (answerReady && answerKind == kind) {
+        answerReady = false;
+        path = std::move(answerPath);
+        answerPath.clear();
+        return true;
+    }
+    if (!head || answerReady || !plugin->fileDialogs().start(kind, suggestion, head)) return false;
+    waiting = setting;
+    dialogWaiting = true;
+    return false;
+}
 
 void CVSTEditor::openPreferences(int x, int y) {
     if (head) head->openDialog(CISystemPreferences::kDialog, x, y, &head->preferences());

@@ -59,8 +59,10 @@ public:
     bool showPage(int page);
     CEditorRouting& routing() { return values; }
 
-    // What the routing asks of the window. Until the file dialogs come a
-    // file choice is answered as cancelled.
+    // What the routing asks of the window. A file dialog never blocks: the
+    // first call opens it and answers false; once the user has chosen, the
+    // value that asked is set again and this answers the path at once.
+    // Without a window, or while another dialog is open: false.
     bool chooseFile(FileDialog kind, const char* suggestion, std::string& path) override;
     void openPreferences(int x, int y) override;
     // The wait box is on the screen when this returns: the work that follows
@@ -92,6 +94,20 @@ private:
     // The phoneme set menu names the sets as their files are now and ticks
     // the selected part's.
     void refreshPhonemeSetMenu();
+
+    // A finished file dialog: the value that opened it is set again.
+    void collectFileDialog();
+
+    // The value being set, and the one a file dialog waits to set again.
+    struct SetCall {
+        int group = -1, address = 0;
+        float x = 0;
+    };
+    SetCall setting, waiting;
+    bool dialogWaiting = false;
+    bool answerReady = false;
+    FileDialog answerKind = kDialogOpenProject;
+    std::string answerPath;
 
     CVSTSynth* plugin;
     CEditorRouting values;

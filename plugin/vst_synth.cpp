@@ -38,7 +38,7 @@ void fillMidiProgramName(MidiProgramName* m, int program, const char* name) {
 
 // The engine starts at the rate the process last heard from a host.
 CVSTSynth::CVSTSynth(HostCallback host)
-    : AudioEffectX(host, kPrograms, kHostParameters), engine(globalData().sampleRate) {
+    : AudioEffectX(host, kPrograms, kHostParameters), engine(globalData().sampleRate), dialogs(globalData()) {
     if (host) {
         setNumInputs(0);
         setNumOutputs(2);
@@ -100,7 +100,13 @@ CVSTSynth::CVSTSynth(HostCallback host)
     suspend();
 }
 
-CVSTSynth::~CVSTSynth() { close(); }
+// The base deletes the editor after this object's members are gone: its
+// window and any file dialog it runs end here, while they still can.
+CVSTSynth::~CVSTSynth() {
+    if (CVSTEditor* e = getVSTEditor()) e->close();
+    dialogs.cancel();
+    close();
+}
 
 CVSTEditor* CVSTSynth::getVSTEditor() { return static_cast<CVSTEditor*>(editor); }
 

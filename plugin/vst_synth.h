@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "params/pi_base.h"
 #include "platform/audio_effect.h"
+#include "plugin/dlg_file.h"
 #include "plugin/perf_meter.h"
 #include "plugin/vst_program.h"
 #include "score/plugin_requests.h"
@@ -127,6 +128,8 @@ public:
     CVSTEditor* getVSTEditor();
     void markPartChanged(int part);
     CPerfMeter& getPerfMeter() { return perfMeter; }
+    // The plug-in's file dialogs (one open at a time).
+    CDlgFile& fileDialogs() { return dialogs; }
     int residualFrames() const { return residualCount; }
 
 private:
@@ -156,6 +159,7 @@ private:
     int hostVersionValue = 0;
 
     CPerfMeter perfMeter;
+    CDlgFile dialogs;
     int residualCount = 0;
     float residualBuffer[kResidualFrames * 2] = {};
     float renderBuffer[kRenderFrames * 2] = {};

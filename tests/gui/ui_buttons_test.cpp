@@ -119,7 +119,7 @@ TEST_F(Buttons, TheFileMenuButtonOpensItsMenuBelowAndTurnsEntriesIntoCommands) {
     } cases[] = {
         {1, {set(9, 130, 0)}},  {2, {set(9, 131, 0)}},  {3, {set(9, 133, 0)}}, {4, {set(9, 132, 0)}},
         {7, {set(9, 104, 0)}},  {8, {set(9, 102, 0)}},  {15, {set(9, 136, 0)}}, {13, {set(54, 5, 0)}},
-        {14, {set(54, 10, 0)}}, {5, {}},                {0, {}},
+        {14, {set(54, 10, 0)}}, {16, {set(9, 150, 0)}}, {5, {}},                {0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
