@@ -144,13 +144,21 @@ void CVSTEditor::valueChanged(int part, int group, int entry) {
 // Keys reach the editor through its own window; the host's copy is taken.
 bool CVSTEditor::onKeyDown(vst::Int32, vst::IntPtr, float) { return true; }
 
+// A voice binding without a part (the voice pages' controls) is the
+// selected part's; the mixer's carry their part themselves.
+int CVSTEditor::address(int space, int index) const {
+    if (space != kEditorVoice || index < 0 || index >= CEditorRouting::kPartStride) return index;
+    return index + plugin->getPrograms().selectedPart * CEditorRouting::kPartStride;
+}
+
 void CVSTEditor::setValue(int space, int index, float x) {
+    index = address(space, index);
     setting = {space, index, x};
     values.set(space, index, x);
 }
-float CVSTEditor::value(int space, int index) { return values.get(space, index); }
+float CVSTEditor::value(int space, int index) { return values.get(space, address(space, index)); }
 void CVSTEditor::valueText(int space, int index, char* text, int size) {
-    if (size > 0) values.text(space, index, text, size_t(size));
+    if (size > 0) values.text(space, address(space, index), text, size_t(size));
 }
 
 bool CVSTEditor::showPage(int page) {

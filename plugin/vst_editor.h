@@ -90,6 +90,7 @@ public:
     void storeText(int space, int index, const char* key, const char* text) override;
 
 private:
+    int address(int space, int index) const;
     void step();
     // The phoneme set menu names the sets as their files are now and ticks
     // the selected part's.
