@@ -1,5 +1,7 @@
 #include "gui/ui_background.h"
 
+#include <initializer_list>
+
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
 #include "gui/ui_head.h"
@@ -28,13 +30,40 @@ CUIRectangle CUIBackground::draw(CUnifiedDC& d) {
     if (head) {
         CGLBitmapCache skin;
         // Sub-pages show the tab of the main page they belong to.
-        int shown = head->currentPage();
-        shown = shown >= 20 ? 1 : shown >= 10 ? 2 : shown;
+        const int shown = mainPageOf(head->currentPage());
         if (shown >= 0 && shown < 5) drawPicture(d, skin.pagePicture(shown), kPageTabX, kPageTabY + kPageTabStep * shown);
         const int part = head->selectedPart();
         if (part >= 0 && part < 8) drawPicture(d, skin.partPicture(part), kPartTabX, kPartTabY + kPartTabStep * part);
     }
     return rect;
+}
+
+namespace {
+// The sub-pages of a main page, in the order the tab steps through them.
+struct SubPages {
+    int first, last;
+};
+SubPages subPagesOf(int main) {
+    if (main == 1) return {20, 21};
+    if (main == 2) return {10, 15};
+    return {0, -1};
+}
+}  // namespace
+
+int CUIBackground::mainPageOf(int page) {
+    for (int main : {1, 2}) {
+        const SubPages sub = subPagesOf(main);
+        if (page >= sub.first && page <= sub.last) return main;
+    }
+    return page;
+}
+
+int CUIBackground::pageAfterTab(int current, int tab) {
+    if (mainPageOf(current) != tab) return tab;
+    const SubPages sub = subPagesOf(tab);
+    if (sub.last < sub.first) return tab;
+    if (current == tab) return sub.first;
+    return current < sub.last ? current + 1 : tab;
 }
 
 int CUIBackground::pageTabAt(int x, int y) {
@@ -55,8 +84,9 @@ void CUIBackground::mouseDown(int, int x, int y) {
     if (!head) return;
     const int pageTab = pageTabAt(x, y);
     if (pageTab >= 0) {
-        if (pageTab != head->currentPage()) {
-            head->setCurrentPage(pageTab);
+        const int next = pageAfterTab(head->currentPage(), pageTab);
+        if (next != head->currentPage()) {
+            head->setCurrentPage(next);
             head->redrawAll();
         }
         return;

@@ -165,7 +165,7 @@ void CUISGButton::menuCommand(int, int v) {
         int entry, space, command;
     } kCommands[] = {
         {1, 9, 130},  {2, 9, 131},  {3, 9, 133},  {4, 9, 132},   {7, 9, 104},
-        {8, 9, 102},  {15, 9, 136}, {13, 54, 5},  {14, 54, 10},
+        {8, 9, 102},  {15, 9, 136}, {16, 9, 150}, {13, 54, 5},  {14, 54, 10},
     };
     for (const auto& c : kCommands)
         if (c.entry == v) {

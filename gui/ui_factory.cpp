@@ -35,7 +35,7 @@ constexpr TypeCode kCodes[] = {
     {"MOBN", 24, 16},   {"SLCT", 48, 16},   {"SLC2", 48, 16},  {"SLC3", 24, 24}, {"EDIT", 130, 16},
     {"EDTB", 200, 20},  {"EDTS", 120, 24},  {"IFLD", 48, 16},  {"BIFL", 230, 26}, {"LMTR", 48, 8},
     {"KEYB", 0, 0},     {"TBTN", 0, 0},     {"SCOR", 0, 0},    {"PEDT", 0, 0},   {"FEDI", 0, 0},
-    {"WEDT", 0, 0},
+    {"WEDT", 0, 0},     {"TEXT", 0, 0},
 };
 
 // The control class of a code; nullptr for the codes whose controls come
@@ -52,6 +52,7 @@ CUIObject* createClass(const char* code) {
         {"WBOX", [] { return static_cast<CUIObject*>(new CUIWaitBox); }},
         {"DLOG", [] { return static_cast<CUIObject*>(new CUIDialog); }},
         {"RECT", [] { return static_cast<CUIObject*>(new CUIRect); }},
+        {"TEXT", [] { return static_cast<CUIObject*>(new CUILabel); }},
         {"KNOB", [] { return static_cast<CUIObject*>(new CUIKnob(0, 0, 0, 0, 0)); }},
         {"SKNB", [] { return static_cast<CUIObject*>(new CUISKnob(0, 0, 0, 0, 0)); }},
         {"MKNB", [] { return static_cast<CUIObject*>(new CUIMKnob(0, 0, 0, 0, 0)); }},

@@ -205,6 +205,12 @@ void CUIEditSelection::save() {
     if (store) store->storeText(space, index, label, text);
 }
 
+void CUIEditSelection::sync() {
+    if (isFocused()) return;
+    load();
+    caret = int(std::strlen(text));
+}
+
 void CUIEditSelection::focus() {
     CUIEditFieldBig::focus();
     std::memcpy(original, text, sizeof original);

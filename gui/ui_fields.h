@@ -103,6 +103,8 @@ class CUIEditSelection : public CUIEditFieldBig {
 public:
     using CUIEditFieldBig::CUIEditFieldBig;
     const char* typeCode() const override { return "EDTS"; }
+    // Shows the name as it is now, unless it is being edited.
+    void sync() override;
     void focus() override;
     bool key(int keyCode, int character, int flags) override;
 

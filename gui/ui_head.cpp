@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "gui/ui_dialog.h"
 #include "gui/ui_factory.h"
+#include "gui/ui_fields.h"
+#include "gui/ui_file_browser.h"
 #include "gui/ui_menu.h"
 #include "gui/ui_menu_resource.h"
 #include "gui/ui_object.h"
@@ -24,12 +27,49 @@ constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeyF5 = 116;
 bool isFrame(const CUIObject* c) { return !std::strcmp(c->typeCode(), "DLOG") || !std::strcmp(c->typeCode(), "UDLG"); }
 }  // namespace
 
+// A dialog member's text: the open dialog's handler's field of its label.
+class CUIHead::DialogTexts : public CUITextStore {
+public:
+    explicit DialogTexts(CUIHead& h) : head(h) {}
+    bool loadText(int, int, const char* key, char* text, int size) override {
+        CIDialog* handler = openHandler();
+        return handler && key && handler->getField(key, text, size);
+    }
+    void storeText(int, int, const char* key, const char* text) override {
+        if (CIDialog* handler = openHandler(); handler && key) handler->setField(key, text);
+    }
+
+private:
+    CIDialog* openHandler() const {
+        const CUIDialog* frame = head.dialogOpen == -1 ? nullptr : head.findDialog(head.dialogOpen);
+        return frame ? frame->handler : nullptr;
+    }
+    CUIHead& head;
+};
+
+// Any other field's text: the editor's names, by the field's binding.
+class CUIHead::NameTexts : public CUITextStore {
+public:
+    explicit NameTexts(CUIHead& h) : head(h) {}
+    bool loadText(int space, int index, const char* key, char* text, int size) override {
+        return head.names && head.names->loadText(space, index, key, text, size);
+    }
+    void storeText(int space, int index, const char* key, const char* text) override {
+        if (head.names) head.names->storeText(space, index, key, text);
+    }
+
+private:
+    CUIHead& head;
+};
+
 CUIHead::CUIHead(CUnifiedDC* dc_, CUIValues* values_)
     : dc(dc_),
       values(values_),
       menu(std::make_unique<CUIMenu>()),
       matrixHandler(std::make_unique<CIModMatrix>()),
-      preferencesHandler(std::make_unique<CISystemPreferences>()) {}
+      preferencesHandler(std::make_unique<CISystemPreferences>()),
+      dialogTexts(std::make_unique<DialogTexts>(*this)),
+      nameTexts(std::make_unique<NameTexts>(*this)) {}
 
 CUIHead::~CUIHead() { removeAll(); }
 
@@ -38,6 +78,8 @@ void CUIHead::add(CUIObject* c) {
     c->head = this;
     c->values = values;
     c->dc = dc;
+    if (auto* field = dynamic_cast<CUIEditField*>(c); field && !field->store)
+        field->store = c->dialog > 0 ? dialogTexts.get() : nameTexts.get();
     c->sync();
     // After every control whose layer key is not greater: equal keys keep
     // their order of adding, and the last added wins hit tests.
@@ -93,6 +135,8 @@ void CUIHead::removeAll() {
         c = n;
     }
     first = last = captured = focused = context = menuTarget = nullptr;
+    browser = nullptr;
+    browserAnswer = nullptr;
     dialogOpen = -1;
 }
 
@@ -159,6 +203,17 @@ void CUIHead::mouseDown(int flags, int x, int y) {
     }
     CUIObject* c = hitTest(x, y);
     if (window) window->captureMouse(true);
+    if (browser) {
+        // Only the browser and its frame's close box take presses.
+        if (c == browser) {
+            captured = c;
+            c->mouseDown(flags, x, y);
+            browserEvent();
+        } else if (c && isFrame(c) && c->dialog == CUIFileBrowser::kDialog) {
+            c->mouseDown(flags, x, y);
+        }
+        return;
+    }
     if (!c) return;
     if (const int m = c->clickMenu(x, y)) {
         const CUIPoint at = c->clickMenuPosition();
@@ -193,6 +248,13 @@ void CUIHead::mouseMove(int flags, int x, int y) {
         menu->move(x, y);
         return;
     }
+    if (browser) {
+        if (captured == browser && (flags & 1))
+            browser->drag(flags, x, y);
+        else if (hitTest(x, y) == browser)
+            browser->hover(x, y);
+        return;
+    }
     if (captured) {
         if (flags & 1) captured->drag(flags, x, y);
         return;
@@ -224,6 +286,7 @@ void CUIHead::rightClick(int screenX, int screenY) {
         menuDismissed();
         return;
     }
+    if (browser) return;
     contextX = x;
     contextY = y;
     CUIObject* c = hitTest(x, y);
@@ -296,6 +359,12 @@ bool CUIHead::key(int keyCode, int character, int flags) {
         // Escape that closed the menu is ours too: it must not reach the host.
         return entry > 0 || menu->isOpen() || keyCode == kKeyEscape;
     }
+    if (browser) {
+        // The browser takes every key while it asks, so none reaches the host.
+        browser->key(keyCode, character, flags);
+        browserEvent();
+        return true;
+    }
     for (CUIObject* c = first; c; c = c->next)
         if (c->isFocused()) {
             if (c->key(keyCode, character, flags)) return true;
@@ -314,6 +383,7 @@ bool CUIHead::wheel(int keyCode, int x, int y) {
         if (entry > 0) menuChosen(entry);
         return true;
     }
+    if (browser) return browser->wheel(keyCode, x, y);
     for (CUIObject* c = first; c; c = c->next)
         if (c->isFocused()) return c->wheel(keyCode, x, y);
     return false;
@@ -354,13 +424,85 @@ bool CUIHead::openDialog(int n, int x, int y, CIDialog* handler) {
 
 void CUIHead::closeDialog() {
     if (dialogOpen == -1) return;
-    if (CUIDialog* frame = findDialog(dialogOpen)) {
+    CUIDialog* frame = findDialog(dialogOpen);
+    if (frame) {
         frame->isOpen = false;
         if (frame->handler) frame->handler->closed();
         frame->handler = nullptr;
     }
+    // The browser goes with its dialog, however that is closed, and its
+    // answer comes last, when the window is ours again.
+    CFileAnswer* answer = nullptr;
+    bool chosen = false;
+    std::string path;
+    if (browser) {
+        answer = browserAnswer;
+        chosen = browser->chosen();
+        path = browser->path();
+        unlink(browser);
+        delete browser;
+        browser = nullptr;
+        browserAnswer = nullptr;
+        if (frame) std::memcpy(frame->label, frameLabel, sizeof frame->label);
+    }
     dialogOpen = -1;
     redrawAll();
+    if (answer) answer->fileChosen(chosen, path);
+}
+
+void CUIHead::unlink(CUIObject* c) {
+    if (c->previous) c->previous->next = c->next; else first = c->next;
+    if (c->next) c->next->previous = c->previous; else last = c->previous;
+    c->next = c->previous = nullptr;
+    for (CUIObject** p : {&captured, &focused, &context, &menuTarget})
+        if (*p == c) *p = nullptr;
+}
+
+bool CUIHead::openFileBrowser(const CFileRequest& request, CFileAnswer* answer) {
+    if (dialogOpen != -1 || browser) return false;
+    CUIDialog* frame = findDialog(CUIFileBrowser::kDialog);
+    if (!frame) return false;
+    if (menu->isOpen()) {
+        menu->close();
+        menuDismissed();
+    }
+    blurAll();
+    captured = nullptr;
+    auto* b = new CUIFileBrowser(request);
+    // Inside the frame's edge, below its title (the request's) and close box.
+    const int w = frame->rect.right - frame->rect.left, h = frame->rect.bottom - frame->rect.top;
+    const int titleBand = frame->closeBox().bottom - frame->rect.top + 2;
+    b->dialogX = 1;
+    b->dialogY = titleBand;
+    b->setRect(0, 0, w - 2, h - titleBand - 1);
+    add(b);
+    browser = b;
+    browserAnswer = answer;
+    std::memcpy(frameLabel, frame->label, sizeof frameLabel);
+    // A title too long for the frame ends in "...".
+    const int room = int(sizeof frame->label) - 1;
+    std::string title = request.title;
+    if (int(title.size()) > room) {
+        title.resize(size_t(room - 3));
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        title += "...";
+    }
+    std::snprintf(frame->label, sizeof frame->label, "%s", title.c_str());
+    b->focus();
+    focused = b;
+    openDialog(CUIFileBrowser::kDialog, frame->rect.left, frame->rect.top, nullptr);
+    redrawAll();
+    return true;
+}
+
+void CUIHead::cancelFileBrowser() {
+    if (!browser) return;
+    browser->cancel();
+    closeDialog();
+}
+
+void CUIHead::browserEvent() {
+    if (browser && browser->finished()) closeDialog();
 }
 
 void CUIHead::toggleDialog(int n, int x, int y, CIDialog* handler) {

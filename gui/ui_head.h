@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CFileAnswer;
 class CIDialog;
 class CIModMatrix;
 class CISystemPreferences;
@@ -13,8 +14,11 @@ class CUIDialog;
 class CUIMenu;
 class CUnifiedDC;
 class CUIObject;
+class CUITextStore;
 class CUIValues;
 class CWnd;
+class CUIFileBrowser;
+struct CFileRequest;
 struct CUIRectangle;
 
 // Where the parameter menus' MIDI learn and forget go (the editor).
@@ -37,6 +41,10 @@ public:
     // (without a window they are taken as client coordinates).
     void setWindow(CWnd* w) { window = w; }
     void setMidiLearn(CUIMidiLearn* m) { midiLearn = m; }
+    // Where the edit fields outside dialogs (the program, bank and project
+    // names) load and store their texts; a dialog's fields use the open
+    // dialog's handler, keyed by their labels.
+    void setNameStore(CUITextStore* s) { names = s; }
 
     // Takes ownership; inserted after every control of the same or a lower
     // layer key, so equal keys keep their order of adding.
@@ -90,6 +98,18 @@ public:
     // The frame ("DLOG" or "UDLG") of dialog n, shown or not.
     CUIDialog* findDialog(int n) const;
     CIModMatrix& modMatrix() { return *matrixHandler; }
+
+    // ---- The file browser: a file request answered inside the window, in
+    // dialog 99. False (and no answer) while another dialog is open or
+    // without that dialog's frame. Otherwise the answer comes exactly once,
+    // after the dialog has closed: when the user chooses or cancels, when
+    // the dialog is closed any other way, or by cancelFileBrowser(). While
+    // it is open it takes every key and wheel event and the pointer events
+    // on its dialog. removeAll() (and so the destructor) drops an open
+    // browser without answering: cancel it first.
+    bool openFileBrowser(const CFileRequest& request, CFileAnswer* answer);
+    void cancelFileBrowser();
+    CUIFileBrowser* fileBrowser() const { return browser; }
     CISystemPreferences& preferences() { return *preferencesHandler; }
 
     CUIObject* hitTest(int x, int y) const;
@@ -108,10 +128,15 @@ public:
     void controlChanged(int space, int index);
 
 private:
+    class DialogTexts;
+    class NameTexts;
     CUIObject* findByTypeAnywhere(const char* code) const;
     void showBox(CUIObject* box);
     void blurAll();
     void menuDismissed();
+    void unlink(CUIObject* c);
+    // Closes the dialog when the browser has finished.
+    void browserEvent();
 
     CUnifiedDC* dc;
     CUIValues* values;
@@ -134,4 +159,9 @@ private:
     std::unique_ptr<CUIMenu> menu;
     std::unique_ptr<CIModMatrix> matrixHandler;
     std::unique_ptr<CISystemPreferences> preferencesHandler;
+    CUITextStore* names = nullptr;
+    std::unique_ptr<CUITextStore> dialogTexts, nameTexts;
+    CUIFileBrowser* browser = nullptr;
+    CFileAnswer* browserAnswer = nullptr;
+    char frameLabel[32] = {};  // the frame's own label while it shows a request's title
 };

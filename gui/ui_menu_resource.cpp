@@ -6,11 +6,14 @@
 
 #include "gui/gl_font.h"
 #include "params/value_lists.h"
+#include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
 
 namespace {
 
 using Entry = CUIMenuResource::Entry;
+
+void setLabel(int set, const char* title, char* out, size_t size);
 
 // Deep enough for every menu of the table; stops a malformed submenu chain.
 constexpr int kMaxDepth = 8;
@@ -68,6 +71,7 @@ struct Table {
         command(R::kFileMenu, 3, "Save project");
         separator(R::kFileMenu);
         command(R::kFileMenu, 15, "Import MIDI...");
+        command(R::kFileMenu, 16, "Load tuning from file...");
         separator(R::kFileMenu);
         command(R::kFileMenu, 7, "Load voice...");
         command(R::kFileMenu, 8, "Save voice...");
@@ -76,6 +80,7 @@ struct Table {
         command(R::kFileMenu, 14, "Render choir loop...");
 
         addValueLists();
+        addTransportMenus();
         addPhonemeMenus();
         addPrograms(R::kPrograms64, 8, 8, "Program");
         addPrograms(R::kBanks, 8, 16, "Bank");
@@ -110,9 +115,46 @@ struct Table {
                                 list.items[i].text);
                 continue;
             }
+            if (id == kListSetCommands) addPhonemeSets(menu);
             for (int i = 0; i < list.count; ++i)
                 command(menu, list.items[i].value, list.items[i].text,
                         id == kListModSource && i < 9 ? modShort[i] : nullptr);
+        }
+    }
+
+    void addTransportMenus() {
+        using R = CUIMenuResource;
+        command(R::kSustainMenu, 0, "Pedal hold");
+        command(R::kSustainMenu, 1, "Pedal legato");
+        command(R::kTransportMenu, 0, "(M) manual Transport");
+        command(R::kTransportMenu, 1, "(A) host sync'd Transport");
+        char label[8];
+        for (int n = 1; n <= 16; ++n) {
+            std::snprintf(label, sizeof label, "%d", n);
+            command(R::kNumeratorMenu, n, label);
+        }
+        for (int d = 1; d <= 32; d *= 2) {
+            std::snprintf(label, sizeof label, "%d", d);
+            command(R::kDenominatorMenu, d, label);
+        }
+        const ValueList& notes = valueList(kListNoteValue);
+        for (int i = 0; i < notes.count; ++i) command(R::kNoteValueMenu, notes.items[i].value, notes.items[i].text);
+    }
+
+    void addPhonemeSets(int menu) {
+        using R = CUIMenuResource;
+        submenu(menu, R::kFactorySets, "Factory sets");
+        submenu(menu, R::kUserSets, "User sets");
+        separator(menu);
+        command(menu, R::kSaveSet, "Save set");
+        char label[16];
+        for (int i = 0; i < R::kFactorySetCount; ++i) {
+            setLabel(R::kFirstFactorySet + i, "", label, sizeof label);
+            command(R::kFactorySets, R::kFirstFactorySet + i, label);
+        }
+        for (int i = 0; i < R::kUserSetCount; ++i) {
+            setLabel(R::kFirstUserSet + i, "", label, sizeof label);
+            command(R::kUserSets, R::kFirstUserSet + i, label);
         }
     }
 
@@ -143,6 +185,13 @@ struct Table {
             }
     }
 };
+
+// "FS03  German, adult male": the data file, then the set's own name.
+void setLabel(int set, const char* title, char* out, size_t size) {
+    char file[32];
+    CPhoneme::loadFileName(set, file, sizeof file);
+    std::snprintf(out, size, "%s  %s", file, title);
+}
 
 Table& table() {
     static Table t;
@@ -304,6 +353,20 @@ bool CUIMenuResource::rename(int menu, int position, bool check, const char* lab
         return true;
     }
     return false;
+}
+
+void CUIMenuResource::refreshPhonemeSets(int current) {
+    char title[CPhoneme::kNameLen + 1], label[kLabelSize];
+    for (int menu : {kFactorySets, kUserSets}) {
+        const int first = menu == kFactorySets ? kFirstFactorySet : kFirstUserSet;
+        const int count = menu == kFactorySets ? kFactorySetCount : kUserSetCount;
+        for (int i = 0; i < count; ++i) {
+            const int set = first + i;
+            if (!CPhoneme::setTitle(set, title, sizeof title)) std::snprintf(title, sizeof title, "(empty)");
+            setLabel(set, title, label, sizeof label);
+            rename(menu, i + 1, set == current, label);
+        }
+    }
 }
 
 int CUIMenuResource::listMenu(int valueListId) {

@@ -52,11 +52,25 @@ public:
     // the key split's octaves are submenus from kKeySplitOctaves on.
     static constexpr int kListMenuBase = 600;
     static constexpr int kKeySplitOctaves = 640;
+    // The phoneme set menu (the list menu of the set commands): the factory
+    // and user sets in two submenus, values their set numbers (choosing
+    // one loads it into the part), then save, copy and paste.
+    static constexpr int kFactorySets = 660;
+    static constexpr int kUserSets = 661;
+    static constexpr int kFirstFactorySet = 24, kFactorySetCount = 8;
+    static constexpr int kFirstUserSet = 40, kUserSetCount = 16;
+    static constexpr int kSaveSet = 99;
     // Program and bank lists: roots with their groups as submenus, entries
     // "001-(empty)" and so on, values 0-based program or bank numbers.
     static constexpr int kPrograms64 = 10040;   // 8 groups of 8
     static constexpr int kBanks = 10050;        // 8 groups of 16
     static constexpr int kPrograms128 = 10060;  // 8 groups of 16
+
+    // The transport bar's selections (the sequencer's groups 43..47):
+    // sustain pedal mode, transport mode, time signature numerator and
+    // denominator, note value.
+    static constexpr int kSustainMenu = 318, kTransportMenu = 317, kNumeratorMenu = 311,
+                         kDenominatorMenu = 312, kNoteValueMenu = 313;
 
     // ---- Table lookups.
     // Entry i (0..kEntries-1; others answer an empty entry of menu 0).
@@ -87,6 +101,9 @@ public:
     // Renames the entry at `position` of `menu` (label and short label) and
     // sets its check mark; false when the menu has no such entry.
     static bool rename(int menu, int position, bool check, const char* label);
+    // Names the set entries after the sets' data files as they are now
+    // (a set without a file shows "(empty)") and ticks the set `current`.
+    static void refreshPhonemeSets(int current);
     // The menu that lists a parameter value list's items (0 for none).
     static int listMenu(int valueListId);
 

@@ -65,3 +65,14 @@ CUIRectangle CUIRect::draw(CUnifiedDC& d) {
     }
     return rect;
 }
+
+CUIRectangle CUILabel::draw(CUnifiedDC& d) {
+    // Drawn only over what lies below it in a full or region redraw: it
+    // never changes by itself.
+    const CUIClip clip(d, rect);
+    const uint32_t pen = d.setPenColor(kColour);
+    const int top = rect.top + std::max(0, (rect.bottom - rect.top - d.font().glyphHeight()) / 2);
+    d.text(rect.left, top, label, CUnifiedDC::kTransparent, 2, rect.right - rect.left);
+    d.setPenColor(pen);
+    return rect;
+}

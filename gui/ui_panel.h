@@ -16,3 +16,15 @@ public:
     // Computed from the rectangle and the bar images, clipped to it.
     CUIRectangle corner, topBar, leftBar;
 };
+
+// "TEXT": a caption, its label in grey over the window's ground: what a
+// row of controls does, where a page is. It takes no clicks.
+class CUILabel : public CUIObject {
+public:
+    static constexpr unsigned kColour = 0xC8C8C8;
+    CUILabel() : CUIObject(2, 0, 0, 0) {}
+    const char* typeCode() const override { return "TEXT"; }
+    void sync() override {}
+    bool hitRefine(int, int) const override { return false; }
+    CUIRectangle draw(CUnifiedDC& dc) override;
+};

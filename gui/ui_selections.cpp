@@ -9,6 +9,7 @@
 #include "gui/ui_clip.h"
 #include "gui/ui_buttons.h"
 #include "gui/ui_fields.h"
+#include "gui/ui_menu_resource.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
 #include "params/descriptors.h"
@@ -48,10 +49,13 @@ std::vector<int> choices(int space, int index) {
 }  // namespace
 
 int selectionMenu(int space, int index) {
-    static constexpr int kTransportMenus[] = {318, 317, 311, 312, 313};
+    using R = CUIMenuResource;
+    static constexpr int kTransportMenus[] = {R::kSustainMenu, R::kTransportMenu, R::kNumeratorMenu,
+                                              R::kDenominatorMenu, R::kNoteValueMenu};
     if (space >= 43 && space <= 47) return kTransportMenus[space - 43];
+    // The menu that lists the value list of the value.
     const ParamDescriptor* d = descriptor(space, index);
-    return d ? d->valueList : 0;
+    return d ? R::listMenu(d->valueList) : 0;
 }
 
 int nextSelectionValue(int space, int index, int v, int keyCode) {

@@ -3,7 +3,9 @@
 // gets effEditIdle about every 20 ms, and the plug-in processes audio blocks
 // in real time on a thread of their own (no sound device: the blocks are
 // dropped) so that transport and meters move. --screenshot writes the window
-// to a PNG once the editor has drawn, and ends.
+// to a PNG once the editor has drawn, and ends. --page asks the editor for a
+// page through a request of our own (effVendorSpecific), which a plug-in
+// that does not know it answers with 0.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,6 +27,7 @@
 #include "host/cmd_render_song.h"
 #include "host/commands.h"
 #include "host/vst_host.h"
+#include "plugin/vendor_requests.h"
 
 namespace {
 
@@ -33,7 +36,8 @@ const char kUsage[] =
     "                               [--seconds SECONDS] [--verbose]\n"
     "  Opens the plug-in's editor in a window of its own; audio is processed in real time and dropped.\n"
     "  --project     loads a project into lyrena.so (as lyrena render does); the host's transport plays it\n"
-    "  --page        the editor page to show (the plug-in offers no way to choose one yet: accepted, ignored)\n"
+    "  --page        the editor page to show first: 0..4 the page tabs (score, voice, filter, effects, choir),\n"
+    "                10..15 and 20, 21 their sub-pages (asked of lyrena.so through effVendorSpecific)\n"
     "  --screenshot  writes the window to a PNG after --wait seconds (default 0.5) of idle, then ends\n"
     "  --seconds     ends after this many seconds (default: when the window is closed)\n"
     "  --verbose     reports the time the editor took to open and to show its first picture, and the\n"
@@ -240,6 +244,7 @@ void editorSize(VstHost& host, int& w, int& h) {
 
 int cmdEditor(int argc, char** argv) {
     std::string plugin, project, screenshot;
+    long page = -1;
     double wait = 0.5, seconds = -1;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
@@ -261,10 +266,9 @@ int cmdEditor(int argc, char** argv) {
                 screenshot = v;
             } else if (a == "--page") {
                 char* end = nullptr;
-                const long page = std::strtol(v, &end, 10);
-                if (!*v || *end || page < 0 || page > 99) return usageError("--page wants a page number");
-                std::fprintf(stderr, "lyrena editor: the plug-in offers no way to choose a page yet; --page %ld is "
-                                     "ignored\n", page);
+                page = std::strtol(v, &end, 10);
+                const bool exists = (page >= 0 && page <= 4) || (page >= 10 && page <= 15) || page == 20 || page == 21;
+                if (!*v || *end || !exists) return usageError("--page wants 0..4, 10..15, 20 or 21");
             } else if (a == "--wait") {
                 if (!parseSeconds(v, wait)) return usageError("--wait wants seconds");
             } else if (a == "--seconds") {
@@ -326,6 +330,11 @@ int cmdEditor(int argc, char** argv) {
         return fail("the plug-in did not open its editor");
     }
     const Clock::time_point opened = Clock::now();
+    // Before the first idle call: the first picture is already the page's.
+    if (page >= 0 && host.dispatch(vst::effVendorSpecific, kRequestEditorPage, page) != 1) {
+        host.dispatch(vst::effEditClose);
+        return fail("the plug-in does not show page " + std::to_string(page));
+    }
     // Some editors know their size only once open.
     int w = width, h = height;
     editorSize(host, w, h);

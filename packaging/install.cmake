@@ -25,6 +25,8 @@ install(TARGETS lyrena RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A plug-in is loaded, never run: no execute bits.
 install(TARGETS lyrena_plugin LIBRARY DESTINATION ${LYRENA_LXVST_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The file chooser the plug-in runs as a child process, found beside it.
+install(TARGETS lyrena_portal_chooser RUNTIME DESTINATION ${LYRENA_LXVST_DIR})
 # What the plug-in reads, named one by one: files it writes while it runs
 # (Debug.txt, a recording) must not be taken along from the build.
 foreach(file ${LYRENA_DATA_FILES})

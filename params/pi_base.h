@@ -52,6 +52,9 @@ public:
     // default, and the phoneme set command at rest.
     static float keptVoiceValue(int entry, float raw);
     static constexpr float kPhonemeSetResting = 111;
+    // The phoneme set menu's "from file" item: the editor asks for the file;
+    // as a value it changes nothing here.
+    static constexpr int kPhonemeSetFromFile = 102;
     // What a program keeps of raw value q of an entry once it is delivered:
     // whole numbers for the entries that count, voice counts within range.
     static float storedForm(int entry, float q);

@@ -20,12 +20,18 @@ constexpr ValueItem kVoiceCount[] = {{"1 Voice", 1},   {"2 Voices", 2},   {"3 Vo
                                      {"5 Voices", 5},  {"6 Voices", 6},   {"7 Voices", 7},  {"8 Voices", 8},
                                      {"10 Voices", 10}, {"12 Voices", 12}, {"14 Voices", 14}, {"16 Voices", 16}};
 constexpr ValueItem kVoiceModel[] = {{"Spectral model", 0}, {"Time model", 1}};
-constexpr ValueItem kSetCommands[] = {{"Copy set", 100}, {"Paste set", 101}};
+constexpr ValueItem kSetCommands[] = {{"Copy set", 100}, {"Paste set", 101}, {"Load phoneme set from file...", 102}};
 constexpr ValueItem kOutputBus[] = {{"Master", 0}, {"Out 2", 1}, {"Out 3", 2}, {"Out 4", 3},
                                     {"Out 5", 4},  {"Out 6", 5}, {"Out 7", 6}, {"Out 8", 7}};
 constexpr ValueItem kSampleRate[] = {{"96000 Hz", 0}, {"88200 Hz", 1}, {"48000 Hz", 2},
                                      {"44100 Hz", 3}, {"32000 Hz", 4}, {"22050 Hz", 5}};
 constexpr ValueItem kColourScheme[] = {{"Colors (normal)", 0}, {"Colors (invers)", 1}};
+constexpr ValueItem kNoteValue[] = {
+    {"1/1 note", 0},           {"1/2 note", 1},           {"1/4 note", 2},           {"1/8 note", 3},
+    {"1/16 note", 4},          {"1/32 note", 5},          {"1/1 note triplet", 6},   {"1/2 note triplet", 7},
+    {"1/4 note triplet", 8},   {"1/8 note triplet", 9},   {"1/16 note triplet", 10}, {"1/32 note triplet", 11},
+    {"1/1 note dotted", 12},   {"1/2 note dotted", 13},   {"1/4 note dotted", 14},   {"1/8 note dotted", 15},
+    {"1/16 note dotted", 16},  {"1/32 note dotted", 17}};
 
 constexpr ReverbPreset kReverb[kReverbPresets] = {
     {"Mid-size", {57, 36, 104, 43, 91}},   {"Dark", {69, 64, 86, 28, 127}},      {"Large", {66, 43, 67, 39, 95}},
@@ -111,6 +117,7 @@ const ValueList& valueList(int id) {
         {g.reverb, kReverbPresets},
         {g.chorus, kReverbPresets},
         listOf(kColourScheme),
+        listOf(kNoteValue),
     };
     return (id > 0 && id < kListCount) ? lists[id] : empty;
 }

@@ -32,6 +32,7 @@ enum ValueListId {
     kListReverbPreset,
     kListChorusPreset,
     kListColourScheme,
+    kListNoteValue,  // the sequencer's quantize values
     kListCount
 };
 

@@ -235,6 +235,7 @@ IntPtr AudioEffectX::dispatcher(Int32 opcode, Int32 index, IntPtr value, void* p
     case effBeginSetProgram: return beginSetProgram() ? 1 : 0;
     case effEndSetProgram: return endSetProgram() ? 1 : 0;
     case effSetTotalSampleToProcess: return value;
+    case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
     default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }

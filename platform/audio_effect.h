@@ -126,6 +126,9 @@ public:
     virtual bool getMidiKeyName(vst::Int32, void*) { return false; }
     virtual bool beginSetProgram() { return false; }
     virtual bool endSetProgram() { return false; }
+    // effVendorSpecific: requests private to a plug-in and the hosts that
+    // know it; 0 for requests the plug-in does not know.
+    virtual vst::IntPtr vendorSpecific(vst::Int32, vst::IntPtr, void*, float) { return 0; }
 
     // Requests to the host.
     bool wantEvents(vst::Int32 filter = 1);

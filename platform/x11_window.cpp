@@ -449,9 +449,15 @@ void CX11Window::dispatch(XEvent& e) {
             break;
         }
         case MotionNotify: {
-            // Only the latest position of a run of moves matters.
+            // Only the latest position of a run of moves matters; a move
+            // queued behind a press or release stays behind it (a drag would
+            // otherwise arrive before its press and be lost).
             XEvent next;
-            while (XCheckTypedWindowEvent(display, window, MotionNotify, &next)) e = next;
+            while (XEventsQueued(display, QueuedAlready) > 0) {
+                XPeekEvent(display, &next);
+                if (next.type != MotionNotify || next.xmotion.window != window) break;
+                XNextEvent(display, &e);
+            }
             client->onMouseMove(e.xmotion.x, e.xmotion.y, x11::mouseFlagsOf(e.xmotion.state));
             break;
         }

@@ -16,10 +16,14 @@ public:
         kDialogSaveProject,  // save as
         kDialogMidiFile,     // MIDI file import
         kDialogWaveFile,     // wave recorder target
+        kDialogPhonemeSet,   // phoneme data file into the selected part's model
+        kDialogTuning,       // tuning file for the selected part
     };
 
     // Asks the user for a file; false when cancelled or a dialog is open.
-    // suggestion is the name offered (may be empty).
+    // suggestion is the name offered (may be empty). An editor whose
+    // dialogs do not block answers false at first and asks again with the
+    // same call once the user has chosen.
     virtual bool chooseFile(FileDialog kind, const char* suggestion, std::string& path) = 0;
     virtual void openPreferences(int x, int y) = 0;
     virtual void showWaitBox(const char* text) = 0;

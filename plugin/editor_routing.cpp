@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "files/global_data.h"
 #include "params/mixer_entries.h"
 #include "params/system_entries.h"
+#include "params/value_lists.h"
+#include "platform/file_io.h"
 #include "plugin/editor_actions.h"
 #include "plugin/project_file.h"
 #include "plugin/vst_synth.h"
@@ -42,13 +45,6 @@ const char* menuText(const MenuItem (&items)[N], int value) {
         if (i.value == value) return i.text;
     return "";
 }
-
-// The sequencer's note values, by quantize value.
-constexpr const char* kNoteValueTexts[18] = {
-    "1/1 note",          "1/2 note",          "1/4 note",          "1/8 note",          "1/16 note",
-    "1/32 note",         "1/1 note triplet",  "1/2 note triplet",  "1/4 note triplet",  "1/8 note triplet",
-    "1/16 note triplet", "1/32 note triplet", "1/1 note dotted",   "1/2 note dotted",   "1/4 note dotted",
-    "1/8 note dotted",   "1/16 note dotted",  "1/32 note dotted"};
 
 // What the score editor's automation area can show.
 constexpr MenuItem kLaneItems[] = {{9, "Phonemes"},         {11, "Volume (detail)"}, {12, "Tension (detail)"},
@@ -86,7 +82,11 @@ enum SystemCommand : int {
     kCommandProjectName = 134,
     kCommandImportMidi = 136,
     kCommandScoreAction = 143,
+    kCommandLoadTuning = 150,
 };
+
+// A tuning file is text of a few kilobytes at most.
+constexpr size_t kMaxTuningBytes = 64 * 1024;
 
 // The file name of a path, without folders.
 const char* fileTitle(const std::string& path) {
@@ -202,6 +202,10 @@ void CEditorRouting::set(int group, int address, float x) {
 
 void CEditorRouting::setVoice(int part, int entry, float x) {
     if (part >= kParts) return;
+    if (entry == kVoicePhonemeSet && int(std::clamp(x, 0.0f, 1.0f) * 127 + 0.4999f) == CPIBase::kPhonemeSetFromFile) {
+        loadPhonemeFile(part);
+        return;
+    }
     CVSTProgram& programs = synth.getPrograms();
     if (part == programs.selectedPart && CVSTSynth::isHostParameter(entry)) {
         synth.setParameterAutomated(entry, x);  // the host records the move
@@ -370,6 +374,7 @@ void CEditorRouting::setSystem(int command, float x) {
         synth.updateDisplay();
         return;
     case kCommandImportMidi: importMidiFile(); return;
+    case kCommandLoadTuning: loadTuningFile(); return;
     case kSystemAutomation:
         lane = b;
         refresh();
@@ -393,6 +398,32 @@ void CEditorRouting::setSystem(int command, float x) {
         return;
     default: return;  // chorus presets and unknown commands change nothing
     }
+}
+
+// A phoneme data file from anywhere into a part's model; a damaged file
+// leaves the model as it was. The audio path renders silence meanwhile.
+void CEditorRouting::loadPhonemeFile(int part) {
+    std::string path;
+    if (!choose(CEditorActions::kDialogPhonemeSet, "", path)) return;
+    const bool wasMuted = synth.isOutputMuted();
+    synth.setOutputMuted(true);
+    const bool loaded = synth.getParameters().phonemes[part].loadPath(path.c_str());
+    synth.setOutputMuted(wasMuted);
+    if (!loaded) return;
+    synth.markPartChanged(part);
+    refresh();
+}
+
+// A Scala or AnaMark tuning file for the selected part; one that does not
+// read leaves the part's tuning as it was.
+void CEditorRouting::loadTuningFile() {
+    CMIDI* midi = synth.getMidi();
+    std::string path, why;
+    std::vector<uint8_t> text;
+    if (!midi || !choose(CEditorActions::kDialogTuning, "", path)) return;
+    if (!platform::readWholeFile(path, kMaxTuningBytes, text, why)) return;
+    midi->applyTuning(synth.getPrograms().selectedPart, reinterpret_cast<const char*>(text.data()), text.size(),
+                      fileTitle(path));
 }
 
 void CEditorRouting::importMidiFile() {
@@ -536,8 +567,7 @@ void CEditorRouting::text(int group, int address, char* out, size_t size) {
         return;
     case kEditorDenominator: std::snprintf(out, size, "%d", seq->timeSigDenominator); return;
     case kEditorNoteValue:
-        if (seq->quantizeValue >= 0 && seq->quantizeValue < int(std::size(kNoteValueTexts)))
-            put(out, size, kNoteValueTexts[seq->quantizeValue]);
+        if (const char* t = valueListText(kListNoteValue, seq->quantizeValue)) put(out, size, t);
         return;
     default: return;
     }
@@ -555,7 +585,17 @@ void CEditorRouting::systemText(int command, char* out, size_t size) {
         put(out, size, programName(command - kSystemVoicePreset));
         return;
     }
+    // The devices belong to the host the plug-in runs in; a name the
+    // settings keep is shown, else who owns the device.
+    auto device = [&](const char* name) { put(out, size, name && name[0] ? name : "by the host"); };
     switch (command) {
+    case kSystemMidiInput: device(globalData().midiDeviceIn); return;
+    case kSystemMidiOutput:
+    case kSystemMidiOut: device(globalData().midiDeviceOut); return;
+    case kSystemAudioInput:
+    case kSystemAsio: device(nullptr); return;
+    case kSystemAudioOutput: device(globalData().soundDeviceOut); return;
+    case kSystemLatency: std::snprintf(out, size, "%ld ms", globalData().directXDelay); return;
     case kCommandProgram: put(out, size, programName(selected)); return;
     case kCommandBank: put(out, size, programs.bankName); return;
     case kCommandCpu: std::snprintf(out, size, "CPU %s", synth.getPerfMeter().text()); return;

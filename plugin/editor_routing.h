@@ -110,6 +110,8 @@ private:
     void reprogram();  // setProgram of the selected part's own program
     bool choose(int dialog, const char* suggestion, std::string& path);
     void importMidiFile();
+    void loadPhonemeFile(int part);
+    void loadTuningFile();
     int sampleRate() const;
 
     CVSTSynth& synth;

@@ -34,5 +34,6 @@ private:
     bool latched = false;
     int countdown = 0;
     float loadValue = 0;
-    char loadText[16] = "?? %";
+    // A dash until the first window of calls is measured (no audio yet).
+    char loadText[16] = "--";
 };

@@ -1,9 +1,14 @@
 #include "plugin/vst_editor.h"
 
+#include <cstdio>
+
 #include "files/global_data.h"
 #include "gui/ui_background.h"
+#include "gui/ui_dialog.h"
 #include "gui/ui_head.h"
+#include "gui/ui_menu_resource.h"
 #include "params/midi_assign.h"
+#include "platform/paths.h"
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
 #include "support/clock.h"
@@ -42,8 +47,10 @@ bool CVSTEditor::open(void* parentWindow) {
     head = new CUIHead(&dc, this);
     head->setWindow(&window);
     head->setMidiLearn(this);
+    head->setNameStore(this);
     // The controls from the layout; without one the background alone.
     if (!head->load() || !head->count()) head->add(new CUIBackground);
+    refreshPhonemeSetMenu();
     head->redrawAll();
     refreshPending = false;
     changedOther = false;
@@ -56,6 +63,9 @@ bool CVSTEditor::open(void* parentWindow) {
 void CVSTEditor::close() {
     window.close();
     if (head) {
+        // A dialog still open is dropped with the window: nothing is set.
+        plugin->fileDialogs().cancel();
+        dialogWaiting = answerReady = false;
         globalData().colourEffect = dc.colorEffect();
         globalData().background = dc.background();
         dc.free();
@@ -76,14 +86,34 @@ void CVSTEditor::idle() {
         if (!head) return;  // the window's events may have closed us
     }
     step();
+    if (head) collectFileDialog();
     values.recorder().drain();
+}
+
+void CVSTEditor::collectFileDialog() {
+    FileDialog kind;
+    std::string path;
+    if (!plugin->fileDialogs().poll(kind, path) || !dialogWaiting) return;
+    dialogWaiting = false;
+    answerReady = true;
+    answerKind = kind;
+    answerPath = std::move(path);
+    const SetCall call = waiting;
+    setValue(call.group, call.address, call.x);
+    // An answer the command did not ask for again is not kept for another.
+    answerReady = false;
+    answerPath.clear();
 }
 
 void CVSTEditor::step() {
     const double now = CClock::now();
     if (now - lastTick <= 0.05) return;
     lastTick = now;
-    if (refreshPending.exchange(false) || changedOther.exchange(false)) {
+    if (refreshPending.exchange(false)) {
+        // A load, paste or program change may have brought another set.
+        refreshPhonemeSetMenu();
+        head->requestRefresh();
+    } else if (changedOther.exchange(false)) {
         head->requestRefresh();
     } else {
         for (int w = 0; w < kChangeWords; ++w) {
@@ -98,6 +128,11 @@ void CVSTEditor::step() {
     head->tick();
 }
 
+void CVSTEditor::refreshPhonemeSetMenu() {
+    const int part = plugin->getPrograms().selectedPart;
+    if (part >= 0 && part < 8) CUIMenuResource::refreshPhonemeSets(plugin->getParameters().phonemes[part].setNumber);
+}
+
 void CVSTEditor::valueChanged(int part, int group, int entry) {
     (void)part;
     if (group == kGroupVoice && entry >= 0 && entry < 64 * kChangeWords)
@@ -109,13 +144,63 @@ void CVSTEditor::valueChanged(int part, int group, int entry) {
 // Keys reach the editor through its own window; the host's copy is taken.
 bool CVSTEditor::onKeyDown(vst::Int32, vst::IntPtr, float) { return true; }
 
-void CVSTEditor::setValue(int space, int index, float x) { values.set(space, index, x); }
-float CVSTEditor::value(int space, int index) { return values.get(space, index); }
-void CVSTEditor::valueText(int space, int index, char* text, int size) {
-    if (size > 0) values.text(space, index, text, size_t(size));
+// A voice binding without a part (the voice pages' controls) is the
+// selected part's; the mixer's carry their part themselves.
+int CVSTEditor::address(int space, int index) const {
+    if (space != kEditorVoice || index < 0 || index >= CEditorRouting::kPartStride) return index;
+    return index + plugin->getPrograms().selectedPart * CEditorRouting::kPartStride;
 }
 
-bool CVSTEditor::chooseFile(FileDialog, const char*, std::string&) { return false; }
+void CVSTEditor::setValue(int space, int index, float x) {
+    index = address(space, index);
+    setting = {space, index, x};
+    values.set(space, index, x);
+}
+float CVSTEditor::value(int space, int index) { return values.get(space, address(space, index)); }
+void CVSTEditor::valueText(int space, int index, char* text, int size) {
+    if (size > 0) values.text(space, address(space, index), text, size_t(size));
+}
+
+bool CVSTEditor::showPage(int page) {
+    const bool exists = (page >= 0 && page <= 4) || (page >= 10 && page <= 15) || page == 20 || page == 21;
+    if (!head || !exists || head->menuIsOpen()) return false;
+    if (page != head->currentPage()) {
+        head->setCurrentPage(page);
+        head->redrawAll();
+    }
+    return true;
+}
+
+bool CVSTEditor::chooseFile(FileDialog kind, const char* suggestion, std::string& path) {
+    if (answerReady && answerKind == kind) {
+        answerReady = false;
+        path = std::move(answerPath);
+        answerPath.clear();
+        return true;
+    }
+    if (!head || answerReady || !plugin->fileDialogs().start(kind, suggestion, head)) return false;
+    waiting = setting;
+    dialogWaiting = true;
+    return false;
+}
+
+void CVSTEditor::openPreferences(int x, int y) {
+    if (head) head->openDialog(CISystemPreferences::kDialog, x, y, &head->preferences());
+}
+
+void CVSTEditor::showWaitBox(const char* text) {
+    if (!head) return;
+    head->hideWaitBox();  // a new message replaces the one shown
+    head->toggleWaitBox(text);
+}
+
+void CVSTEditor::hideWaitBox() {
+    if (head) head->hideWaitBox();
+}
+
+void CVSTEditor::registryAction(int address, float x) {
+    if (address == kPreferencesOk && x > 0) globalData().write(platform::settingsFile());
+}
 
 void CVSTEditor::redraw(int group, int address) {
     if (head) head->controlChanged(group, address);
@@ -136,3 +221,33 @@ void CVSTEditor::midiLearn(int space, int index) {
 }
 
 void CVSTEditor::midiForget(int space, int index) { CMIDIAssign::forget(space, assignedEntry(space, index)); }
+
+namespace {
+constexpr int kProgramName = 5, kBankName = 6, kProjectName = 134;
+}  // namespace
+
+bool CVSTEditor::loadText(int space, int index, const char*, char* text, int size) {
+    if (space != kGroupSystem || !text || size <= 0) return false;
+    if (index != kProgramName && index != kBankName && index != kProjectName) return false;
+    values.text(space, index, text, size_t(size));
+    return true;
+}
+
+void CVSTEditor::storeText(int space, int index, const char*, const char* text) {
+    if (space != kGroupSystem || !text) return;
+    CVSTProgram& programs = plugin->getPrograms();
+    if (index == kProgramName) {
+        const int part = programs.selectedPart;
+        const int program = part >= 0 && part < 8 ? programs.partProgram[part] : -1;
+        if (program < 0) return;
+        programs.setName(program, text);
+        plugin->updateDisplay();  // the host's program list shows the name
+    } else if (index == kBankName) {
+        std::snprintf(programs.bankName, sizeof programs.bankName, "%s", text);
+    } else if (index == kProjectName) {
+        std::snprintf(programs.projectName, sizeof programs.projectName, "%s", text);
+    } else {
+        return;
+    }
+    refreshPending = true;  // every control showing the name follows
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gui/editor_frame.h"
+#include "gui/ui_fields.h"
 #include "gui/ui_head.h"
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
@@ -24,7 +25,8 @@ class CVSTEditor : public AEffEditor,
                    public CEditorFrame,
                    public CUIValues,
                    public CEditorActions,
-                   public CUIMidiLearn {
+                   public CUIMidiLearn,
+                   public CUITextStore {
 public:
     static constexpr int kWidth = 900;
     static constexpr int kHeight = 600;
@@ -52,19 +54,29 @@ public:
     void valueText(int space, int index, char* text, int size) override;
 
     bool isOpen() const { return head != nullptr; }
+    // Shows a page (a tab's page 0..4 or a sub-page 10..15, 20, 21) as the
+    // tabs do; false when closed, a menu is open or there is no such page.
+    bool showPage(int page);
     CEditorRouting& routing() { return values; }
 
-    // What the routing asks of the window. The file and preferences dialogs
-    // and the wait box come with the dialogs; until then a file choice is
-    // answered as cancelled.
+    // What the routing asks of the window. A file dialog never blocks: the
+    // first call opens it and answers false; once the user has chosen, the
+    // value that asked is set again and this answers the path at once.
+    // Without a window, or while another dialog is open: false.
     bool chooseFile(FileDialog kind, const char* suggestion, std::string& path) override;
-    void openPreferences(int, int) override {}
-    void showWaitBox(const char*) override {}
-    void hideWaitBox() override {}
+    void openPreferences(int x, int y) override;
+    // The wait box is on the screen when this returns: the work that follows
+    // holds the thread, and with it the window's drawing.
+    void showWaitBox(const char* text) override;
+    void hideWaitBox() override;
     void refreshAll() override { refreshPending = true; }
     void redraw(int group, int address) override;
     void partSelected(int part) override;
-    void registryAction(int, float) override {}
+    // The dialogs' OK buttons: the preferences' (3) writes the settings at
+    // once; the properties' (10) has nothing left to do, its fields act as
+    // they are typed.
+    void registryAction(int address, float x) override;
+    static constexpr int kPreferencesOk = 3;
     bool scoreAction(int) override { return false; }
 
     // A control's parameter menu: the next controller moved is assigned to
@@ -72,8 +84,31 @@ public:
     void midiLearn(int space, int index) override;
     void midiForget(int space, int index) override;
 
+    // The name fields: the selected part's program name (system 5), the
+    // bank's (6) and the project's (134).
+    bool loadText(int space, int index, const char* key, char* text, int size) override;
+    void storeText(int space, int index, const char* key, const char* text) override;
+
 private:
+    int address(int space, int index) const;
     void step();
+    // The phoneme set menu names the sets as their files are now and ticks
+    // the selected part's.
+    void refreshPhonemeSetMenu();
+
+    // A finished file dialog: the value that opened it is set again.
+    void collectFileDialog();
+
+    // The value being set, and the one a file dialog waits to set again.
+    struct SetCall {
+        int group = -1, address = 0;
+        float x = 0;
+    };
+    SetCall setting, waiting;
+    bool dialogWaiting = false;
+    bool answerReady = false;
+    FileDialog answerKind = kDialogOpenProject;
+    std::string answerPath;
 
     CVSTSynth* plugin;
     CEditorRouting values;

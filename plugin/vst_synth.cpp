@@ -13,6 +13,7 @@
 #include "files/global_data.h"
 #include "files/wave_io.h"
 #include "plugin/project_file.h"
+#include "plugin/vendor_requests.h"
 #include "plugin/vst_editor.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
@@ -37,7 +38,7 @@ void fillMidiProgramName(MidiProgramName* m, int program, const char* name) {
 
 // The engine starts at the rate the process last heard from a host.
 CVSTSynth::CVSTSynth(HostCallback host)
-    : AudioEffectX(host, kPrograms, kHostParameters), engine(globalData().sampleRate) {
+    : AudioEffectX(host, kPrograms, kHostParameters), engine(globalData().sampleRate), dialogs(globalData()) {
     if (host) {
         setNumInputs(0);
         setNumOutputs(2);
@@ -99,7 +100,13 @@ CVSTSynth::CVSTSynth(HostCallback host)
     suspend();
 }
 
-CVSTSynth::~CVSTSynth() { close(); }
+// The base deletes the editor after this object's members are gone: its
+// window and any file dialog it runs end here, while they still can.
+CVSTSynth::~CVSTSynth() {
+    if (CVSTEditor* e = getVSTEditor()) e->close();
+    dialogs.cancel();
+    close();
+}
 
 CVSTEditor* CVSTSynth::getVSTEditor() { return static_cast<CVSTEditor*>(editor); }
 
@@ -600,6 +607,14 @@ bool CVSTSynth::getProductString(char* text) {
 Int32 CVSTSynth::canDo(const char* text) {
     if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0) return 1;
     return -1;
+}
+
+IntPtr CVSTSynth::vendorSpecific(Int32 request, IntPtr value, void*, float) {
+    if (request == kRequestEditorPage) {
+        CVSTEditor* e = getVSTEditor();
+        return e && value >= 0 && value < 100 && e->showPage(int(value)) ? 1 : 0;
+    }
+    return 0;
 }
 
 bool CVSTSynth::getOutputProperties(Int32 index, VstPinProperties* pin) {

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "params/pi_base.h"
 #include "platform/audio_effect.h"
+#include "plugin/dlg_file.h"
 #include "plugin/perf_meter.h"
 #include "plugin/vst_program.h"
 #include "score/plugin_requests.h"
@@ -110,6 +111,8 @@ public:
     vst::Int32 getVendorVersion() override { return 1; }
     vst::Int32 canDo(const char* text) override;
     bool getOutputProperties(vst::Int32 index, vst::VstPinProperties* pin) override;
+    // Our own host's requests (plugin/vendor_requests.h).
+    vst::IntPtr vendorSpecific(vst::Int32 request, vst::IntPtr value, void* ptr, float opt) override;
 
     // Read access for tests, the editor and the engine's neighbours.
     int hostKind() const { return hostKindValue; }
@@ -125,6 +128,8 @@ public:
     CVSTEditor* getVSTEditor();
     void markPartChanged(int part);
     CPerfMeter& getPerfMeter() { return perfMeter; }
+    // The plug-in's file dialogs (one open at a time).
+    CDlgFile& fileDialogs() { return dialogs; }
     int residualFrames() const { return residualCount; }
 
 private:
@@ -154,6 +159,7 @@ private:
     int hostVersionValue = 0;
 
     CPerfMeter perfMeter;
+    CDlgFile dialogs;
     int residualCount = 0;
     float residualBuffer[kResidualFrames * 2] = {};
     float renderBuffer[kRenderFrames * 2] = {};

@@ -338,6 +338,27 @@ bool CPhoneme::saveFileName(int set, char* out, size_t size) {
     return true;
 }
 
+bool CPhoneme::setTitle(int set, char* out, size_t size) {
+    if (!out || !size) return false;
+    out[0] = 0;
+    char file[32], relative[64];
+    loadFileName(set, file, sizeof file);
+    std::snprintf(relative, sizeof relative, "Data/%s.phd", file);
+    COSystem system;
+    std::FILE* f = std::fopen(system.path(relative), "rb");
+    if (!f) return false;
+    uint8_t head[kOuterHeader + 40 + kNameLen] = {};
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got < sizeof head || std::memcmp(head + 8, "PHONEMES", 8) != 0 ||
+        std::memcmp(head + kOuterHeader, kInnerMagic, 40) != 0)
+        return false;
+    char name[kNameLen + 1] = {};
+    std::memcpy(name, head + kOuterHeader + 40, kNameLen);
+    std::snprintf(out, size, "%s", name);
+    return true;
+}
+
 bool CPhoneme::loadSet(int set) {
     char file[32];
     loadFileName(set, file, sizeof file);

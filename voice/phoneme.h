@@ -108,6 +108,10 @@ public:
     // Data file of a set number: false when the set cannot be saved.
     static void loadFileName(int set, char* name, size_t size);
     static bool saveFileName(int set, char* name, size_t size);
+    // The model name stored in the data file a set number loads (its
+    // headers only are read); false, and "" in name, when that file is
+    // missing or no phoneme data file.
+    static bool setTitle(int set, char* name, size_t size);
     // "Data/<name>.phd" below the installation folder.
     // Loading refuses a damaged file whole (model unchanged); why, when
     // given, receives the reason.

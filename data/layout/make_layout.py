@@ -20,13 +20,16 @@ def ctl(code, l, t, r, b, space=0, index=0, page=-1, dialog=0, layer=2, label=""
 # Cell size of the grid and the panel header's height.
 CW, HEADER, PAD = 52, 20, 4
 # Size of each control in its cell (width, height); None = the cells' width.
-SIZE = {"KNOB": (42, 42), "SKNB": (32, 32), "MKNB": (21, 21), "MWHL": (12, 46), "SLDR": (42, 144),
+# A small knob's rectangle is wider than its image (centred in it) so that
+# its name below has the cell's width: "Humanize", "Ensemble".
+SIZE = {"KNOB": (42, 42), "SKNB": (44, 32), "MKNB": (21, 21), "MWHL": (12, 46), "SLDR": (42, 144),
         "SLC3": (24, 24), "LMTR": (None, 8)}
 TEXT_HEIGHT = 16
+SPIN_WIDTH = 56
 
 
-def item(code, space, index, span=1, label="", height=None):
-    return (code, space, index, span, label, height)
+def item(code, space, index, span=1, label="", height=None, width=None):
+    return (code, space, index, span, label, height, width)
 
 
 def panel(page, title, x, y, cols, rows, dialog=0, layer=1):
@@ -43,10 +46,14 @@ def panel(page, title, x, y, cols, rows, dialog=0, layer=1):
             if it is None:
                 col += 1
                 continue
-            code, space, index, span, label, h = it
+            code, space, index, span, label, h, given = it
             w, dh = SIZE.get(code, (None, TEXT_HEIGHT))
+            w = given if given is not None else w
             cell_left = x + PAD + col * CW
             w = w if w is not None else span * CW - 4
+            # A spin field's ground is 56 pixels wide: no wider than that.
+            if code == "SPIN":
+                w = min(w, SPIN_WIDTH)
             h = h if h is not None else dh
             left = cell_left + (span * CW - w) // 2
             ctl(code, left, top + 2, left + w, top + 2 + h, space, index, page, dialog, layer + 1, label)
@@ -56,6 +63,20 @@ def panel(page, title, x, y, cols, rows, dialog=0, layer=1):
 
 
 K = lambda i, label="": item("SKNB", 0, i, label=label)
+TEXT = lambda label, span=1, height=None: item("TEXT", 0, 0, span, label, height)
+# A row of names over a row of selections, which show only their value.
+NAMES = lambda *names: (16, [None if n is None else TEXT(n[0], n[1], 14) for n in names])
+
+
+def caption(page, left, right, text):
+    """A line of text in the strip above a page's panels: where the page is
+    and where its tab leads."""
+    ctl("TEXT", left, 42, right, 58, page=page, label=text)
+
+
+# Tabs with sub-pages: each press on the tab of the page shown steps on.
+caption(1, 560, 866, "VOICE tab again: spectrum pages")
+caption(2, 560, 866, "FILTER tab again: filter pages")
 KM = lambda s, i: item("SKNB", s, i)
 SEL = lambda s, i, span=1, label="": item("SLC2", s, i, span, label)
 SPIN = lambda s, i, span=1: item("SPIN", s, i, span)
@@ -91,10 +112,14 @@ panel(1, "Voice model", 40, 62, 4, [
     (KROW, [K(80), K(81), K(82), K(62)]),
     (KROW, [K(8), K(9), K(10), K(11)]),
     (KROW, [K(15), K(16), K(83), K(84)]),
-    (TROW, [SEL(0, 71, 2), SPIN(0, 63), SEL(0, 38)])])
+    (TROW, [SEL(0, 71, 2), SEL(0, 38, 2)]),
+    (TROW, [SPIN(0, 63)])])
 panel(1, "Modulation", 40, 348, 4, [
+    NAMES(("Level by", 2), ("Brightness by", 2)),
     (TROW, [SEL(0, 25, 2), SEL(0, 26, 2)]),
+    NAMES(("LFO wave", 2), ("LFO amount by", 2)),
     (TROW, [SEL(0, 34, 2), SEL(0, 79, 2)]),
+    NAMES(("Glide", 2), ("Legato", 1), ("Bend", 1)),
     (TROW, [SEL(0, 37, 2), SEL(0, 35), SPIN(0, 28)]),
     (TROW, [item("BTN1", 0, 72, label="HiCorr"), item("BTN1", 0, 73, label="MWheel"),
             item("BTN1", 0, 74, label="AGC"), None]),
@@ -115,17 +140,26 @@ ctl("MWHL", 58, 512, 70, 566, 0, 24, page=1)
 ctl("KEYB", 78, 512, 866, 566, 50, 0, page=1)
 
 # Page 2: the phoneme editor's values and the filter sub-pages' entries.
-rows = [(TROW, [SPIN(55, 4 * r + c, 2) for c in range(4)]) for r in range(4)]
+# The selected phoneme's envelope: three segments of five values each
+# (values 1..15), named by row and column. For a liquid the first two
+# attack fields hold its trill's rate and amount.
+# The column names stand over the spin fields, as wide as they are.
+rows = [(TROW, [None] + [item("TEXT", 0, 0, 2, name, width=SPIN_WIDTH)
+                         for name in ("Level", "Time", "Attack", "Sustain", "Decay")])]
+for seg, name in enumerate(("Initial", "Mid", "Final")):
+    rows.append((TROW, [TEXT(name)] + [SPIN(55, 1 + 5 * seg + k, 2) for k in range(5)]))
 rows.append((TROW, [SEL(9, 117, 2), item("BTN2", 55, 16, 2, "Apply"), item("BTN2", 55, 17, 2, "Reset"),
-                    item("BTN2", 55, 18, 2, "Copy")]))
-rows.append((36, [item("SLC3", 55, 20, 2), item("SLC3", 55, 21, 2), item("BTN2", 55, 19, 2, "Paste"), None]))
-panel(2, "Phoneme", 40, 62, 8, rows)
+                    item("BTN2", 55, 18, 2, "Copy"), item("BTN2", 55, 19, 2, "Paste")]))
+rows.append((36, [item("SLC3", 55, 20, 2), item("SLC3", 55, 21, 2)]))
+panel(2, "Phoneme", 40, 62, 11, rows)
 panel(2, "Formants", 40, 280, 8, [
     (KROW, [K(100 + i) for i in range(8)]), (KROW, [K(108 + i) for i in range(8)])])
 
 # Pages 10..15: the formant filters of a phoneme, initial, mid and final.
 for sub in range(6):
     page = 10 + sub
+    caption(page, 40, 300, "Phoneme filters, page %d of 6" % (sub + 1))
+    caption(page, 560, 866, "FILTER tab again: next page" if sub < 5 else "FILTER tab again: back")
     for k, title in enumerate(("Initial", "Mid", "Final")):
         x = 40 + k * 276
         ctl("RECT", x, 62, x + 268, 568, page=page, layer=1, label=title)
@@ -134,6 +168,8 @@ for sub in range(6):
 
 # Pages 20 and 21: the spectrum's partial bands.
 for sub, (title, entry) in enumerate((("Bands 1-48", 208), ("Bands 49-96", 256))):
+    caption(20 + sub, 40, 300, "Spectrum, page %d of 2" % (sub + 1))
+    caption(20 + sub, 560, 866, "VOICE tab again: next page" if sub == 0 else "VOICE tab again: back")
     ctl("RECT", 40, 62, 866, 568, page=20 + sub, layer=1, label=title)
     ctl("PEDT", 44, 84, 862, 564, 0, entry, page=20 + sub)
 
@@ -145,7 +181,7 @@ panel(3, "ECHO/DELAY", 262, 62, 5, [
     (TROW, [SEL(0, 46, 2), SEL(0, 52), item("BTN1", 0, 60, 2, "On")]),
     (KROW, [K(47), K(48), K(49), K(50), K(51)])])
 panel(3, "CHORUS", 536, 62, 6, [
-    (TROW, [SEL(0, 39, 2), SEL(9, 101, 2), item("BTN1", 0, 61, 2, "On")]),
+    (TROW, [SEL(0, 39, 2), SEL(9, 101, 2), item("BTN1", 0, 61, 1, "On"), item("BTN1", 0, 58, 1, "Sync")]),
     (KROW, [K(40), K(41), K(42), K(43), K(44), K(45)])])
 panel(3, "REVERB", 40, 176, 8, [
     (TROW, [SEL(2, 5, 2), SEL(9, 100, 2), item("BTN1", 2, 12, 2, "On"), None, None]),
@@ -155,26 +191,32 @@ panel(3, "EQUALIZER", 472, 176, 4, [
     (TROW, [SPIN(0, 66), SPIN(0, 76), SPIN(0, 68), None])])
 
 # Page 4: the choir, the parts' mixer and the master.
+# The first column names the rows whose controls show no name of their own.
 PART = 1024
-mix = [(TROW, [item("IFLD", 9, 40 + p) for p in range(8)])]
+mix = [(TROW, [TEXT("Preset")] + [item("IFLD", 9, 40 + p) for p in range(8)])]
 for entry in (2, 3, 0, 1):
-    mix.append((KROW, [KM(1, entry + p * PART) for p in range(8)]))
-for entry in (4, 5, 6, 10, 14):
-    mix.append((28, [item("SLC3", 1, entry + p * PART) for p in range(8)]))
-mix.append((TROW, [item("BTN1", 1, 9 + p * PART, label="M") for p in range(8)]))
-mix.append((TROW, [item("BTN1", 1, 11 + p * PART, label="S") for p in range(8)]))
-mix.append((TROW, [item("OPBT", 9, 40 + p, label="Load") for p in range(8)]))
-mix.append((TROW, [item("IFLD", 1, 15 + p * PART) for p in range(8)]))
-mix.append((14, [item("LMTR", 9, 80 + p) for p in range(8)]))
-panel(4, "Mixer", 40, 62, 8, mix)
-panel(4, "Choir settings", 480, 62, 5, [
+    mix.append((KROW, [None] + [KM(1, entry + p * PART) for p in range(8)]))
+for entry, name in ((4, "Channel"), (5, "Split lo"), (6, "Split hi"), (10, "Voices"), (14, "Output")):
+    mix.append((28, [TEXT(name)] + [item("SLC3", 1, entry + p * PART) for p in range(8)]))
+mix.append((TROW, [None] + [item("BTN1", 1, 9 + p * PART, label="Mute") for p in range(8)]))
+mix.append((TROW, [None] + [item("BTN1", 1, 11 + p * PART, label="Solo") for p in range(8)]))
+mix.append((TROW, [None] + [item("OPBT", 9, 40 + p, label="Load") for p in range(8)]))
+mix.append((TROW, [TEXT("Program")] + [item("IFLD", 1, 15 + p * PART) for p in range(8)]))
+mix.append((14, [TEXT("Meter")] + [item("LMTR", 9, 80 + p) for p in range(8)]))
+panel(4, "Mixer", 40, 62, 9, mix)
+RIGHT = 40 + 9 * CW + 2 * PAD + 8
+panel(4, "Choir settings", RIGHT, 62, 5, [
     (KROW, [K(63), KM(9, 139), KM(9, 140), KM(9, 141), KM(9, 142)]),
-    (TROW, [SPIN(9, 138, 2), item("SLC3", 54, 10), None, None])])
-panel(4, "MIDI import", 480, 182, 5, [
-    (TROW, [SEL(9, 137, 3), item("BTN2", 9, 136, 2, "Import")]),
-    (TROW, [SEL(43, 0, 3), item("BTN1", 42, 0, 2, "ext.Sync")])])
-panel(4, "Master", 480, 260, 5, [
+    (TROW, [TEXT("Singers"), SPIN(9, 138), None, item("SLC3", 54, 10), TEXT("Render")])])
+panel(4, "MIDI import", RIGHT, 162, 5, [
+    NAMES(("File channel", 2)),
+    (TROW, [SEL(9, 137, 2), None, item("BTN2", 9, 136, 2, "Import")]),
+    NAMES(("Sustain pedal", 2)),
+    (TROW, [SEL(43, 0, 2), None, item("BTN1", 42, 0, 2, "ext.Sync")])])
+panel(4, "Master", RIGHT, 272, 5, [
+    NAMES(("Level", 1), None, ("Sample rate", 2)),
     (150, [item("SLDR", 2, 2), KM(2, 3), SEL(9, 99, 2), item("BTN2", 9, 123, label="Prefs")]),
+    NAMES(("Wave recorder", 3)),
     (28, [item("BTN8", 54, 1), item("BTN7", 54, 3), item("BTN6", 54, 2), item("SLC3", 54, 0),
             item("BTN0", 50, 3)]),
     (TROW, [item("OPBT", 9, 131, label="Open"), item("SPBT", 9, 133, label="Save"),
@@ -196,10 +238,13 @@ dialog(1, 200, 150, 460, 330, "PROPERTIES",
        [("SBTN", 60, 150, 60, 18, 53, 10, "OK"), ("CBTN", 140, 150, 60, 18, 53, 11, "Cancel")])
 PREFS = [(1, "MIDI input"), (2, "MIDI output"), (3, "Audio input"), (4, "Audio output"), (96, "Latency"),
          (97, "ASIO"), (98, "MIDI Out"), (108, "Colours")]
-prefs = [("SLC2", 130, 50 + 24 * k, 150, 16, 9, index, label) for k, (index, label) in enumerate(PREFS)]
+# Each value with its name in front (the selections show only the value).
+prefs = [("SLC2", 130, 50 + 24 * k, 100, 16, 9, index, label) for k, (index, label) in enumerate(PREFS)]
 prefs += [("EDIT", 130, 50 + 24 * (len(PREFS) + k), 150, 16, 9, 111 + k, "Edit") for k in range(3)]
-prefs += [("BTN1", 130, 50 + 24 * (len(PREFS) + 3), 60, 16, 9, 115, "Anim"),
-          ("SBTN", 100, 370, 60, 18, 53, 3, "OK"), ("CBTN", 180, 370, 60, 18, 53, 4, "Cancel")]
+prefs += [("BTN1", 130, 50 + 24 * (len(PREFS) + 3), 60, 16, 9, 115, "Anim")]
+names = [label for _, label in PREFS] + ["Edit %d" % (k + 1) for k in range(3)] + ["Knob animation"]
+prefs += [("TEXT", 20, 50 + 24 * k, 106, 16, 0, 0, name) for k, name in enumerate(names)]
+prefs += [("SBTN", 100, 370, 60, 18, 53, 3, "OK"), ("CBTN", 180, 370, 60, 18, 53, 4, "Cancel")]
 ctl("DLOG", 200, 80, 520, 480, dialog=3, layer=1, label="PREFERENCES")
 ctl("RECT", 208, 104, 512, 440, dialog=3, layer=2, label="System", pos=(8, 24))
 for mcode, dx, dy, w, h, space, index, label in prefs:

@@ -1,10 +1,14 @@
-// For control tests: values that write down every set as
-// "space/index=value" and answer reads from a table (0 when absent), and a
-// registry on a recording canvas.
+// For control tests: values that write down every set in order and answer
+// reads from a table (0 when absent) and display texts a test chooses, and
+// a registry on a recording 900 x 600 canvas.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,43 +18,57 @@
 #include "gui/ui_values.h"
 #include "tests/gui/canvas.h"
 
-struct FakeValues : CUIValues {
-    std::vector<std::string> sets;
-    std::map<std::pair<int, int>, float> table;
+struct ValueStore : CUIValues {
+    struct Set {
+        int space, index;
+        float value;
+        // Values equal to float rounding: a control may divide where a test
+        // multiplies.
+        bool operator==(const Set& o) const {
+            return space == o.space && index == o.index && std::fabs(value - o.value) <= 1e-6f;
+        }
+    };
+    std::vector<Set> sets;
+    std::map<std::pair<int, int>, float> stored;
     std::map<std::pair<int, int>, std::string> texts;
+
     void setValue(int space, int index, float v) override {
-        char s[64];
-        std::snprintf(s, sizeof s, "%d/%d=%g", space, index, v);
-        sets.push_back(s);
-        table[{space, index}] = v;
+        sets.push_back({space, index, v});
+        stored[{space, index}] = v;
     }
     float value(int space, int index) override {
-        auto it = table.find({space, index});
-        return it == table.end() ? 0.0f : it->second;
+        auto it = stored.find({space, index});
+        return it == stored.end() ? 0.0f : it->second;
     }
-    void valueText(int space, int index, char* t, int size) override {
+    // The text given for a binding, else the value with three decimals.
+    void valueText(int space, int index, char* out, int size) override {
         auto it = texts.find({space, index});
-        std::snprintf(t, size_t(size), "%s", it == texts.end() ? "" : it->second.c_str());
+        if (it != texts.end())
+            std::snprintf(out, size_t(size), "%s", it->second.c_str());
+        else
+            std::snprintf(out, size_t(size), "%.3f", double(value(space, index)));
     }
+    void put(int space, int index, float v) { stored[{space, index}] = v; }
 };
 
-inline std::string set(int space, int index, float v) {
-    char s[64];
-    std::snprintf(s, sizeof s, "%d/%d=%g", space, index, v);
-    return s;
-}
+inline void PrintTo(const ValueStore::Set& s, std::ostream* os) { *os << s.space << "/" << s.index << "=" << s.value; }
+inline ValueStore::Set set(int space, int index, float v) { return {space, index, v}; }
+using Sets = std::vector<ValueStore::Set>;
 
 // A registry on a 900 x 600 canvas; controls added to it can redraw.
-struct ControlFixture : ::testing::Test {
+struct ControlBench {
     Canvas canvas{900, 600};
-    FakeValues values;
+    ValueStore values;
     CUIHead head{&canvas.dc, &values};
-    template <class C>
-    C* add(C* c) {
+    // Adds a control on every page (the registry owns it).
+    template <class Control>
+    Control* add(Control* c) {
         c->page = -1;
         head.add(c);
         return c;
     }
+    size_t presents() const { return canvas.target.presents.size(); }
+
     // Draws the control and expects every changed pixel inside its rectangle.
     // The canvas is painted magenta first, so drawing the same picture
     // twice still shows.
@@ -69,3 +87,5 @@ struct ControlFixture : ::testing::Test {
             }
     }
 };
+
+struct ControlFixture : ::testing::Test, ControlBench {};

@@ -12,7 +12,6 @@
 namespace {
 
 using Buttons = ControlFixture;
-using Sets = std::vector<std::string>;
 
 struct PressCase {
     const char* name;
@@ -65,14 +64,14 @@ TEST_F(Buttons, TogglesAlternateAndThePunchButtonTogglesWhatItReadsBack) {
     values.sets.clear();
     auto* punch = add(new CUIButton4(0, 0, 9, 50));
     EXPECT_FALSE(punch->on());
-    values.table[{9, 50}] = 1;  // switched on elsewhere
+    values.stored[{9, 50}] = 1;  // switched on elsewhere
     punch->mouseDown(1, 1, 1);
     EXPECT_EQ(values.sets, (Sets{set(9, 50, 0)}));
     EXPECT_FALSE(punch->on());
 
     // A shows-only button follows the value when drawn.
     auto* shown = add(new CUIButton(0, 0, 1, 9));
-    values.table[{1, 9}] = 1;
+    values.stored[{1, 9}] = 1;
     shown->draw(canvas.dc);
     EXPECT_TRUE(shown->on());
 }
@@ -120,7 +119,7 @@ TEST_F(Buttons, TheFileMenuButtonOpensItsMenuBelowAndTurnsEntriesIntoCommands) {
     } cases[] = {
         {1, {set(9, 130, 0)}},  {2, {set(9, 131, 0)}},  {3, {set(9, 133, 0)}}, {4, {set(9, 132, 0)}},
         {7, {set(9, 104, 0)}},  {8, {set(9, 102, 0)}},  {15, {set(9, 136, 0)}}, {13, {set(54, 5, 0)}},
-        {14, {set(54, 10, 0)}}, {5, {}},                {0, {}},
+        {14, {set(54, 10, 0)}}, {16, {set(9, 150, 0)}}, {5, {}},                {0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);

@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "gui/ui_knobs.h"
+#include "gui/wnd_routing.h"
 #include "params/descriptors.h"
-#include "tests/gui/control_bench.h"
+#include "tests/gui/control_fixture.h"
 
 namespace {
 
@@ -136,6 +137,23 @@ TEST_F(Continuous, APressOnAHiddenControlIsIgnoredAndTheOffsetMovesTheBinding) {
     EXPECT_FLOAT_EQ(k->position(), 127);
     k->drag(1, 0, 110);
     EXPECT_EQ(bench.values.sets.back().index, kBright + 2);
+}
+
+TEST_F(Continuous, TheWheelTurnsAKnobOnlyWithTheMiddleButtonHeld) {
+    CUIKnob* k = knob(kBright, 10.0f / 127);
+    const int x = k->rect.left + 5, y = k->rect.top + 5;
+    bench.head.mouseMove(0, x, y);  // hovering gives it the wheel
+    ASSERT_TRUE(k->isFocused());
+    // A plain wheel is the knob's, and changes nothing.
+    wnd::wheel(&bench.head, 120, x, y, 0);
+    wnd::wheel(&bench.head, -120, x, y, 0);
+    EXPECT_TRUE(bench.values.sets.empty());
+    // With the middle button held it is the arrow keys: a step each way.
+    wnd::wheel(&bench.head, 120, x, y, ui::kMiddleButton);
+    EXPECT_FLOAT_EQ(lastSet(), 11.0f / 127);
+    wnd::wheel(&bench.head, -120, x, y, ui::kMiddleButton);
+    EXPECT_FLOAT_EQ(lastSet(), 10.0f / 127);
+    EXPECT_EQ(bench.values.sets.size(), 2u);
 }
 
 TEST_F(Continuous, ValuesThatAreNoNumberOrOutOfRangeAreHeldToIt) {

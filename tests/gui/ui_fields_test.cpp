@@ -160,7 +160,7 @@ TEST_F(Fields, InfoFieldsFollowTheirTextAndTheBigOneSendsOnPress) {
 
     auto* big = add(new CUIBigInfoField(10, 40, 9, 6));
     big->mouseDown(1, 11, 41);
-    EXPECT_EQ(values.sets, (std::vector<std::string>{set(9, 6, 1)}));
+    EXPECT_EQ(values.sets, (Sets{set(9, 6, 1)}));
 }
 
 TEST_F(Fields, DrawingStaysInside) {

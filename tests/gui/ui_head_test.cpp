@@ -139,4 +139,39 @@ TEST_F(Registry, APartTabSelectsItsPartThroughTheSystemCommand) {
     EXPECT_EQ(values.sets, (std::vector<std::string>{"9/13=" + std::to_string(1.0f), "9/10=" + std::to_string(1.0f)}));
 }
 
+TEST_F(Registry, ThePageTabsStepThroughTheSubPagesOfTheirMainPage) {
+    auto tab = [&](int t) {
+        head->mouseDown(1, 18, 116 + 75 * t + 30);
+        head->mouseUp(0, 18, 116 + 75 * t + 30);
+        return head->currentPage();
+    };
+    // Each press of a tab, from page 0; a tab pressed again walks its
+    // sub-pages and comes back to its main page.
+    const struct {
+        int tab;
+        std::vector<int> pages;
+    } walks[] = {
+        {0, {0, 0}},
+        {1, {1, 20, 21, 1, 20}},
+        {2, {2, 10, 11, 12, 13, 14, 15, 2}},
+        {3, {3, 3}},
+        {4, {4, 4}},
+    };
+    for (const auto& w : walks) {
+        tab(0);
+        std::vector<int> seen;
+        for (size_t i = 0; i < w.pages.size(); ++i) seen.push_back(tab(w.tab));
+        EXPECT_EQ(seen, w.pages) << "tab " << w.tab;
+    }
+    // From a sub-page another tab goes to its own main page at once.
+    tab(2), tab(2), tab(2);
+    ASSERT_EQ(head->currentPage(), 11);
+    EXPECT_EQ(tab(1), 1);
+    tab(1);
+    ASSERT_EQ(head->currentPage(), 20);
+    EXPECT_EQ(tab(2), 2);
+    EXPECT_EQ(tab(0), 0);
+    EXPECT_TRUE(values.sets.empty()) << "a page is the editor's own";
+}
+
 }  // namespace

@@ -9,7 +9,6 @@
 namespace {
 
 using Keyboard = ControlFixture;
-using Sets = std::vector<std::string>;
 
 TEST_F(Keyboard, PointsMapToKeysWithBlackKeysOverTheWhiteOnes) {
     auto* k = add(new CUIKeyboard(100, 500));
@@ -64,7 +63,7 @@ TEST_F(Keyboard, KeysHeldElsewhereShowAndTheTickRedrawsOnlyOnChange) {
     canvas.target.presents.clear();
     k->idle();
     EXPECT_TRUE(canvas.target.presents.empty());
-    values.table[{24, 36}] = 1;  // C held by MIDI input
+    values.stored[{24, 36}] = 1;  // C held by MIDI input
     k->idle();
     EXPECT_EQ(canvas.target.presents.size(), 1u);
     EXPECT_NE(canvas.at(103, 450), upC);

@@ -13,7 +13,7 @@
 #include "gui/gl_bitmap_cache.h"
 #include "gui/skin_ids.h"
 #include "gui/ui_knobs.h"
-#include "tests/gui/control_bench.h"
+#include "tests/gui/control_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
 #include "gui/ui_level_meter.h"
-#include "tests/gui/control_bench.h"
+#include "tests/gui/control_fixture.h"
 
 namespace {
 

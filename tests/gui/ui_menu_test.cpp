@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "canvas.h"
 #include "gui/ui_menu.h"
 #include "gui/ui_menu_resource.h"
+#include "files/global_data.h"
 #include "params/value_lists.h"
+#include "voice/phoneme.h"
 
 namespace {
 
@@ -109,6 +117,47 @@ TEST(MenuTable, ProgramEntriesAreRenamedAndCheckedAtRunTime) {
     EXPECT_FALSE(R::rename(4711, 1, true, "nothing"));
     ASSERT_TRUE(R::rename(group, 2, false, "002-(empty)"));
     EXPECT_EQ(R::entry(i).check, 0);
+}
+
+TEST(MenuTable, ThePhonemeSetMenuNamesTheSetsAsTheirFilesAreAndTicksTheCurrentOne) {
+    namespace fs = std::filesystem;
+    const fs::path home = fs::temp_directory_path() / ("lyrena_set_menu_" + std::to_string(getpid()));
+    fs::create_directories(home / "Data");
+    char previous[sizeof globalData().installFolder];
+    std::memcpy(previous, globalData().installFolder, sizeof previous);
+    std::snprintf(globalData().installFolder, sizeof globalData().installFolder, "%s/", home.c_str());
+    auto model = std::make_unique<CPhoneme>();
+    std::snprintf(model->name, sizeof model->name, "Tenor, bright");
+    ASSERT_TRUE(model->savePath((home / "Data/FS03.phd").c_str()));    // set 26
+    ASSERT_TRUE(model->savePath((home / "Data/UserSet02.phd").c_str()));  // set 41
+    { std::ofstream((home / "Data/FS04.phd").string()) << "not a phoneme file"; }
+
+    const int sets = R::listMenu(kListSetCommands);
+    R::refreshPhonemeSets(41);
+    const struct {
+        int value;
+        const char* label;
+        bool checked;
+    } cases[] = {
+        {26, "FS03  Tenor, bright", false}, {24, "FS01  (empty)", false}, {27, "FS04  (empty)", false},
+        {41, "UserSet02  Tenor, bright", true}, {55, "UserSet16  (empty)", false},
+        {99, "Save set", false}, {100, "Copy set", false}, {101, "Paste set", false},
+    };
+    for (const auto& c : cases) {
+        const int i = R::entryOf(sets, c.value);
+        ASSERT_NE(i, 0) << c.value;
+        EXPECT_STREQ(R::entry(i).label, c.label);
+        EXPECT_EQ(R::entry(i).check, c.checked ? 1 : 0) << c.value;
+    }
+    // The file goes and another set is the part's: the menu follows.
+    fs::remove(home / "Data/FS03.phd");
+    R::refreshPhonemeSets(26);
+    EXPECT_STREQ(R::labelOf(sets, 26), "FS03  (empty)");
+    EXPECT_EQ(R::entry(R::entryOf(sets, 26)).check, 1);
+    EXPECT_EQ(R::entry(R::entryOf(sets, 41)).check, 0);
+
+    std::memcpy(globalData().installFolder, previous, sizeof previous);
+    fs::remove_all(home);
 }
 
 // ---- The popup.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/ui_fields.h"
+#include "gui/ui_menu_resource.h"
 #include "gui/ui_selections.h"
 #include "params/descriptors.h"
 #include "params/value_lists.h"
@@ -13,7 +14,6 @@
 namespace {
 
 using Selections = ControlFixture;
-using Sets = std::vector<std::string>;
 using namespace uikey;
 
 // A voice entry with a value list of at least three items whose values are
@@ -40,8 +40,20 @@ TEST_F(Selections, EachSelectionOpensTheMenuOfItsBindingBelowItself) {
     std::vector<int> items;
     const int entry = listedVoiceEntry(items);
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(selectionMenu(0, entry), voiceDescriptors()[entry].valueList);
+    // The menu offers the values of the entry's list.
+    std::vector<int> offered;
+    const int menu = selectionMenu(0, entry);
+    for (int i = CUIMenuResource::firstEntry(menu); i; i = CUIMenuResource::nextEntry(menu, i))
+        if (CUIMenuResource::entry(i).kind == CUIMenuResource::kCommand) offered.push_back(CUIMenuResource::value(i));
+    std::sort(offered.begin(), offered.end());
+    offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
+    EXPECT_EQ(offered, items);
     EXPECT_EQ(selectionMenu(13, 0), 0);
+    // The transport bar's selections: each menu lists what its value can be.
+    for (int space = 43; space <= 47; ++space)
+        EXPECT_NE(CUIMenuResource::firstEntry(selectionMenu(space, 0)), 0) << space;
+    EXPECT_STREQ(CUIMenuResource::labelOf(selectionMenu(47, 0), 4), "1/16 note");
+    EXPECT_STREQ(CUIMenuResource::labelOf(selectionMenu(46, 0), 8), "8");
     EXPECT_EQ(selectionMenu(0, -1), 0);
     EXPECT_EQ(selectionMenu(0, kVoiceEntries), 0);
 
@@ -59,13 +71,13 @@ TEST_F(Selections, AChosenEntryIsSentAsValueOver127AndReadBackAfterwards) {
     s->menuCommand(999, 5);
     EXPECT_EQ(s->value, 5);
     EXPECT_EQ(values.sets, (Sets{set(1, 2, 5 / 127.0f)}));
-    values.table[{1, 2}] = 9 / 127.0f;  // changed elsewhere
+    values.stored[{1, 2}] = 9 / 127.0f;  // changed elsewhere
     s->sync();
     EXPECT_EQ(s->value, 9);
 
     // The circular one reads the value back before its menu opens.
     auto* c = add(new CUISelection3(10, 40, 1, 2));
-    values.table[{1, 2}] = 3 / 127.0f;
+    values.stored[{1, 2}] = 3 / 127.0f;
     c->clickMenu(11, 41);
     EXPECT_EQ(c->value, 3);
 }
@@ -115,7 +127,7 @@ TEST_F(Selections, AMenulessCircularSelectionIsACommandAndRecorderOnesFollowTheT
     ASSERT_EQ(cmd->clickMenu(11, 11), 0);
     cmd->mouseDown(1, 11, 11);
     EXPECT_EQ(values.sets, (Sets{set(54, 1, 0)}));
-    values.table[{54, 1}] = 1;
+    values.stored[{54, 1}] = 1;
     cmd->idle();
     EXPECT_EQ(cmd->value, 127);
 }

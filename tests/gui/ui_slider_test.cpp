@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/ui_slider.h"
-#include "tests/gui/control_bench.h"
+#include "tests/gui/control_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "gui/gl_bitmap.h"
 #include "gui/gl_bitmap_cache.h"
 #include "gui/ui_spin_field.h"
-#include "tests/gui/control_bench.h"
+#include "tests/gui/control_fixture.h"
 
 namespace {
 

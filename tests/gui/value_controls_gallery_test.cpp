@@ -16,7 +16,7 @@
 #include "gui/ui_level_meter.h"
 #include "gui/ui_slider.h"
 #include "gui/ui_spin_field.h"
-#include "tests/gui/control_bench.h"
+#include "tests/gui/control_fixture.h"
 
 TEST(ValueControlsGallery, EveryControlDrawsOnItsPlace) {
     ControlBench b;

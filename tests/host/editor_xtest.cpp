@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,16 @@ struct Picture {
             if (!known) seen.push_back(c);
         }
         return int(seen.size());
+    }
+    // Whether the rectangle's pixels equal those of another picture.
+    bool sameIn(const Picture& o, int left, int top, int right, int bottom) const {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c);
+                    if (rgb[i] != o.rgb[i]) return false;
+                }
+        return true;
     }
 };
 
@@ -74,6 +85,27 @@ TEST(EditorCommand, ShowsOurEditorWithAProjectPlaying) {
     EXPECT_GT(p.colours(), 8) << "the editor drew nothing";
 }
 
+TEST(EditorCommand, ShowsThePageAskedFor) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    const std::string plugin = std::getenv("LYRENA_PLUGIN");
+    auto shot = [&](int page, Picture& p) {
+        const std::string png = shotPath(("page" + std::to_string(page) + ".png").c_str());
+        ASSERT_EQ(runEditor(plugin + " --page " + std::to_string(page) + " --wait 0.2 --screenshot " + png), 0);
+        ASSERT_TRUE(readPng(png, p)) << png;
+        ASSERT_EQ(p.width * p.height, 900 * 600);
+    };
+    Picture score, filter, initial;
+    ASSERT_NO_FATAL_FAILURE(shot(0, score));
+    ASSERT_NO_FATAL_FAILURE(shot(2, filter));
+    ASSERT_NO_FATAL_FAILURE(shot(10, initial));
+    // The lit tab is the page's; a sub-page lights its main page's tab and
+    // shows controls of its own.
+    auto tab = [](int k) { return std::array<int, 4>{9, 116 + 75 * k, 29, 191 + 75 * k}; };
+    EXPECT_FALSE(filter.sameIn(score, tab(2)[0], tab(2)[1], tab(2)[2], tab(2)[3]));
+    EXPECT_TRUE(initial.sameIn(filter, tab(2)[0], tab(2)[1], tab(2)[2], tab(2)[3]));
+    EXPECT_FALSE(initial.sameIn(filter, 40, 62, 870, 568));
+}
+
 TEST(EditorCommand, ShowsAThirdPartyEditor) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     // A synth and an effect of Debian's dpf-plugins-vst, each with an X11 editor.
@@ -99,6 +131,10 @@ TEST(EditorCommand, RefusesWhatItCannotShow) {
     EXPECT_EQ(WEXITSTATUS(runEditor("")), 2);
     EXPECT_EQ(WEXITSTATUS(runEditor("/nonexistent.so --screenshot " + png)), 1);
     EXPECT_EQ(WEXITSTATUS(runEditor(std::string(std::getenv("LYRENA_PLUGIN")) + " --wait x")), 2);
+    EXPECT_EQ(WEXITSTATUS(runEditor(std::string(std::getenv("LYRENA_PLUGIN")) + " --page 7 --screenshot " + png)), 2);
+    // A plug-in that does not know the page request.
+    if (fs::exists("/usr/lib/vst/Nekobi-vst.so"))
+        EXPECT_EQ(WEXITSTATUS(runEditor("/usr/lib/vst/Nekobi-vst.so --page 1 --screenshot " + png, true)), 1);
     // A plug-in without an editor.
     if (fs::exists("/usr/lib/vst/Kars-vst.so"))
         EXPECT_EQ(WEXITSTATUS(runEditor("/usr/lib/vst/Kars-vst.so --screenshot " + png)), 1);

@@ -38,6 +38,7 @@ $(cat "$scratch/out")"
 DESTDIR=$root run cmake --install "$build" --prefix /usr
 tool=$root/usr/bin/lyrena
 folder=$root/usr/lib/lxvst/LYRENA
+[ -x "$folder/lyrena-portal-chooser" ] || fail "not installed: ${folder#"$root"}/lyrena-portal-chooser"
 for f in "$tool" "$folder/lyrena.so" "$folder/Default.qlp" "$folder/Data/Factory.phd" "$folder/dict_en.txt" \
          "$folder/dict_en.LICENSE.txt" "$root/usr/share/man/man1/lyrena.1.gz"; do
   [ -f "$f" ] || fail "not installed: ${f#"$root"}"

@@ -22,6 +22,7 @@
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
+#include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
 
 using namespace vst;
@@ -456,6 +457,17 @@ TEST_F(EditorRouting, SystemTexts) {
     };
     for (const Case& c : cases) EXPECT_EQ(textOf(kEditorSystem, c.command), c.text) << c.command;
     EXPECT_EQ(textOf(kEditorSystem, 36).rfind("CPU ", 0), 0u);
+
+    // The preferences' devices: the settings' names, else the host's.
+    CGlobalData& g = globalData();
+    const std::string in = g.midiDeviceIn, out = g.soundDeviceOut;
+    std::snprintf(g.midiDeviceIn, sizeof g.midiDeviceIn, "Keyboard 1");
+    g.soundDeviceOut[0] = 0;
+    EXPECT_EQ(textOf(kEditorSystem, 1), "Keyboard 1");
+    EXPECT_EQ(textOf(kEditorSystem, 4), "by the host");
+    EXPECT_EQ(textOf(kEditorSystem, 3), "by the host");
+    std::snprintf(g.midiDeviceIn, sizeof g.midiDeviceIn, "%s", in.c_str());
+    std::snprintf(g.soundDeviceOut, sizeof g.soundDeviceOut, "%s", out.c_str());
     EXPECT_EQ(textOf(kEditorPhonemeDetail, 1), "Key");
     EXPECT_EQ(routing->get(kEditorPhonemeDetail, 1), 0);
 
@@ -672,3 +684,80 @@ TEST_F(EditorRouting, WithoutAnEditorTheDialogsAndRefreshesAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> modelBytes(const CPhoneme& model) {
+    std::vector<uint8_t> bytes(CPhoneme::kFileSize);
+    model.saveBytes(bytes.data());
+    return bytes;
+}
+
+void writeText(const std::string& path, const char* text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+TEST_F(EditorRouting, PhonemeSetFromAFileIntoThePartsModel) {
+    CPhoneme* models = synth->getParameters().phonemes;
+    const std::string good = temp("routing.phd"), bad = temp("routing-bad.phd");
+    std::snprintf(models[0].name, sizeof models[0].name, "From a file");
+    ASSERT_TRUE(models[0].savePath(good.c_str()));
+    writeText(bad, "not a phoneme set at all");
+    const int address = kVoicePhonemeSet + 3 * kStride;
+    const float setBefore = programs().valuesOfPart(3)[kVoicePhonemeSet];
+    synth->resume();  // sounding
+    const auto before = modelBytes(models[3]);
+
+    // Cancelled, then a damaged file: the model stays as it was.
+    routing->set(kEditorVoice, address, item(CPIBase::kPhonemeSetFromFile));
+    ASSERT_EQ(editor.dialogs.size(), 1u);
+    EXPECT_EQ(editor.dialogs[0], CEditorActions::kDialogPhonemeSet);
+    editor.answers.push_back(bad);
+    routing->set(kEditorVoice, address, item(CPIBase::kPhonemeSetFromFile));
+    EXPECT_EQ(modelBytes(models[3]), before);
+
+    editor.answers.push_back(good);
+    routing->set(kEditorVoice, address, item(CPIBase::kPhonemeSetFromFile));
+    EXPECT_STREQ(models[3].name, "From a file");
+    EXPECT_EQ(modelBytes(models[3]), modelBytes(models[0]));
+    EXPECT_TRUE(synth->hasMidiProgramsChanged(3));
+    // The item is a request to the editor, never a value of the part.
+    EXPECT_EQ(programs().valuesOfPart(3)[kVoicePhonemeSet], setBefore);
+    EXPECT_FALSE(synth->isOutputMuted());  // silent only while it loaded
+}
+
+TEST_F(EditorRouting, TuningFromAFileForTheSelectedPart) {
+    const std::string scale = temp("routing.scl"), bad = temp("routing-bad.scl");
+    // Six equal steps to the octave: whole tones.
+    writeText(scale, "! routing.scl\nWhole tones\n 6\n!\n200.0\n400.0\n600.0\n800.0\n1000.0\n2/1\n");
+    writeText(bad, "! routing-bad.scl\nNo notes\n 0\n");
+    programs().selectPart(2);
+    auto pitches = [&](int part) {
+        std::vector<float> p;
+        for (int k = 0; k < 128; ++k) p.push_back(midi().keyPitch(part, k));
+        return p;
+    };
+    const auto equal = pitches(2);
+
+    routing->set(kEditorSystem, 150, 0);  // cancelled
+    ASSERT_EQ(editor.dialogs.size(), 1u);
+    EXPECT_EQ(editor.dialogs[0], CEditorActions::kDialogTuning);
+    editor.answers.push_back(bad);
+    routing->set(kEditorSystem, 150, 0);
+    editor.answers.push_back(temp("no-such-tuning.tun"));
+    routing->set(kEditorSystem, 150, 0);
+    EXPECT_EQ(pitches(2), equal);
+
+    editor.answers.push_back(scale);
+    routing->set(kEditorSystem, 150, 0);
+    const auto tuned = pitches(2);
+    EXPECT_NE(tuned, equal);
+    // Each key a whole tone above the one before.
+    EXPECT_NEAR(tuned[71] - tuned[70], 2.0f / 192, 1e-5f);
+    EXPECT_EQ(pitches(0), equal);  // only the selected part
+}

@@ -135,7 +135,7 @@ TEST_F(Processing, HostSyncStartsByHostKind) {
 
 TEST_F(Processing, PerfMeterTextAndOverloadGuard) {
     CPerfMeter m;
-    EXPECT_STREQ(m.text(), "?? %");
+    EXPECT_STREQ(m.text(), "--") << "nothing measured yet";
     double t = 0;
     for (int i = 0; i < 102; ++i) {
         m.beginCallAt(t);

@@ -8,14 +8,19 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "gui/ui_dialog.h"
 #include "gui/ui_head.h"
 #include "gui/ui_object.h"
 #include "gui/unified_dc.h"
+#include "platform/paths.h"
 #include "platform/resources.h"
+#include "plugin/vendor_requests.h"
 #include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "tests/support/x_display.h"
@@ -94,6 +99,66 @@ TEST_F(EditorHost, ARealClickOnAPartTabSelectsThatPart) {
     ASSERT_TRUE(xtest::xdotool("mousemove --window " + id + " 883 " + std::to_string(114 + 48 * 3 + 20) + " click 1"));
     ASSERT_TRUE(idleUntil([&] { return head->buttonDownCount() > 0; })) << "the click never reached the registry";
     EXPECT_TRUE(idleUntil([&] { return head->selectedPart() == 3; }));
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorHost, TheWaitBoxIsOnTheScreenBeforeTheWorkStartsAndPreferencesOpenFromTheirButton) {
+    ASSERT_EQ(dispatch(effEditOpen, xtest::handleOf(host.window)), 1);
+    CUIHead* head = editor().registry();
+    ASSERT_TRUE(head);
+    ASSERT_TRUE(idleUntil([&] { return pixel(450, 300) != pixel(950, 650); }));
+    const unsigned long ground = pixel(450, 300);
+    // No idle call between showing and looking: the work that follows a
+    // wait box gives the window none.
+    editor().showWaitBox("Rendering choir to file - please wait");
+    EXPECT_EQ(head->openDialog(), 501);
+    EXPECT_NE(pixel(450, 300), ground);
+    editor().showWaitBox("Processing MIDI file - please wait");  // replaces, stays up
+    EXPECT_EQ(head->openDialog(), 501);
+    editor().hideWaitBox();
+    EXPECT_EQ(head->openDialog(), -1);
+    EXPECT_EQ(pixel(450, 300), ground);
+
+    // The master panel's "Prefs" button is the system command 123.
+    editor().setValue(9, 123, 1.0f);
+    EXPECT_EQ(head->openDialog(), 3);
+    EXPECT_EQ(head->findDialog(3)->handler, &head->preferences());
+    editor().hideWaitBox();  // another dialog is not the wait box's to close
+    EXPECT_EQ(head->openDialog(), 3);
+
+    // Its OK button writes the settings at once; the properties' OK does not.
+    const std::string settings = platform::settingsFile();
+    std::remove(settings.c_str());
+    editor().setValue(53, 10, 1.0f);
+    EXPECT_FALSE(std::ifstream(settings).good());
+    editor().setValue(53, 3, 1.0f);
+    EXPECT_TRUE(std::ifstream(settings).good());
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorHost, OurHostsPageRequestShowsPagesThatExistWhileTheEditorIsOpen) {
+    auto ask = [&](IntPtr page, Int32 request = kRequestEditorPage) {
+        return e->dispatcher(e, effVendorSpecific, request, page, nullptr, 0);
+    };
+    EXPECT_EQ(ask(3), 0) << "no editor open";
+    ASSERT_EQ(dispatch(effEditOpen, xtest::handleOf(host.window)), 1);
+    CUIHead* head = editor().registry();
+    ASSERT_TRUE(idleUntil([&] { return pixel(450, 300) != pixel(950, 650); }));
+    const unsigned long scoreTab = pixel(18, 116 + 75 * 3 + 30);
+    EXPECT_EQ(ask(3), 1);
+    EXPECT_EQ(head->currentPage(), 3);
+    // Drawn at once, as a tab click draws it.
+    EXPECT_NE(pixel(18, 116 + 75 * 3 + 30), scoreTab);
+    for (IntPtr page : {IntPtr(10), IntPtr(15), IntPtr(20), IntPtr(21), IntPtr(0)}) {
+        EXPECT_EQ(ask(page), 1) << page;
+        EXPECT_EQ(head->currentPage(), int(page));
+    }
+    for (IntPtr page : {IntPtr(-1), IntPtr(5), IntPtr(9), IntPtr(16), IntPtr(22), IntPtr(1) << 40}) {
+        EXPECT_EQ(ask(page), 0) << page;
+        EXPECT_EQ(head->currentPage(), 0) << page;
+    }
+    EXPECT_EQ(ask(2, fourCC('L', 'y', 'P', 'h')), 0) << "another request";
+    EXPECT_EQ(head->currentPage(), 0);
     dispatch(effEditClose);
 }
 

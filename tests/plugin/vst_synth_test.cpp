@@ -11,6 +11,8 @@
 
 #include "files/global_data.h"
 #include "host/vst_host.h"
+#include "params/mixer_entries.h"
+#include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
 
@@ -298,4 +300,26 @@ TEST(VstSynthLoaded, NoInstanceForAHostWithoutVersion) {
     std::string error;
     EXPECT_FALSE(host.load(pluginPath(), error));
     EXPECT_NE(error.find("returned no plug-in"), std::string::npos) << error;
+}
+
+// The voice pages' controls carry no part: they edit the selected part's
+// voice, as the host's parameters do; the mixer's carry their own part.
+TEST(VstSynth, TheEditorsVoiceControlsEditTheSelectedPart) {
+    auto s = makeSynth();
+    CVSTEditor* editor = s->getVSTEditor();
+    ASSERT_TRUE(editor);
+    CVSTProgram& programs = s->getPrograms();
+    editor->setValue(9, 10 + 3, 1.0f);  // the fourth part tab
+    ASSERT_EQ(programs.selectedPart, 3);
+    const float first = programs.programs[programs.effectiveProgram(0)][kVoicePan];
+    editor->setValue(0, kVoicePan, 0.75f);
+    EXPECT_NEAR(programs.programs[programs.effectiveProgram(3)][kVoicePan], 0.75f * 127, 1e-3);
+    EXPECT_EQ(programs.programs[programs.effectiveProgram(0)][kVoicePan], first);
+    EXPECT_NEAR(editor->value(0, kVoicePan), 0.75f, 1e-6);
+    AEffect* e = s->getAeffect();
+    EXPECT_NEAR(e->getParameter(e, kVoicePan), 0.75f, 1e-6) << "what the host sees";
+
+    editor->setValue(1, kMixerLevel + 5 * 1024, 0.5f);
+    EXPECT_NEAR(s->getParameters().getMixerValue(5, kMixerLevel), 0.5f, 0.01f);
+    EXPECT_NEAR(editor->value(1, kMixerLevel + 5 * 1024), s->getParameters().getMixerValue(5, kMixerLevel), 1e-6);
 }

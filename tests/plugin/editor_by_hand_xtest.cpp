@@ -1,0 +1,255 @@
+// The editor used by hand: real pointer and key events (xdotool) on the
+// plug-in's window as a host opens it, and what reaches the plug-in and the
+// host: a dragged knob moves its parameter and the host hears of it, a
+// selection's menu sets the entry picked, the page tabs switch pages, and
+// MIDI learn from a knob's menu binds the next controller moved.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/ui_head.h"
+#include "gui/ui_menu.h"
+#include "gui/ui_menu_resource.h"
+#include "gui/ui_object.h"
+#include "params/midi_assign.h"
+#include "plugin/vst_editor.h"
+#include "plugin/vst_synth.h"
+#include "score/midi.h"
+#include "tests/support/midi_events.h"
+#include "tests/support/x_display.h"
+
+using namespace vst;
+
+namespace {
+
+// What the host was told: (parameter index, value) of each audioMasterAutomate.
+std::vector<std::pair<int, float>> automated;
+
+IntPtr recordingHost(AEffect*, Int32 opcode, Int32 index, IntPtr, void*, float opt) {
+    if (opcode == audioMasterAutomate) automated.emplace_back(index, opt);
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+struct EditorByHand : testing::Test {
+    xtest::HostWindow host;
+    std::unique_ptr<CVSTSynth> synth;
+    AEffect* e = nullptr;
+    CUIHead* head = nullptr;
+    std::string window;
+    uint8_t controllers[CMIDIAssign::kFileSize] = {};
+
+    void SetUp() override {
+        if (!host.display) GTEST_SKIP() << "no X display";
+        if (!xtest::haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+        // The controller table is the process's and is saved when the
+        // plug-in goes: it is put back as it was.
+        CMIDIAssign::writeBytes(controllers);
+        synth = std::make_unique<CVSTSynth>(recordingHost);
+        e = synth->getAeffect();
+        window = std::to_string(host.window);
+        ASSERT_EQ(dispatch(effEditOpen, 0, 0, xtest::handleOf(host.window)), 1);
+        head = synth->getVSTEditor()->registry();
+        ASSERT_TRUE(head);
+        // Drawn: the host window is white, the editor's ground is not.
+        ASSERT_TRUE(idleUntil([&] { return pixel(450, 300) != pixel(950, 650); }));
+    }
+    void TearDown() override {
+        if (e) dispatch(effEditClose);
+        CMIDIAssign::readBytes(controllers, CMIDIAssign::kFileSize);
+    }
+
+    IntPtr dispatch(Int32 opcode, Int32 index = 0, IntPtr value = 0, void* ptr = nullptr) {
+        return e->dispatcher(e, opcode, index, value, ptr, 0);
+    }
+    bool idleUntil(const std::function<bool()>& done) {
+        return xtest::pumpUntil([&] { dispatch(effEditIdle); }, done);
+    }
+    unsigned long pixel(int x, int y) {
+        XSync(host.display, False);
+        XImage* image = XGetImage(host.display, host.window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return p;
+    }
+    // A control's rectangle as the X server shows it.
+    std::vector<unsigned long> picture(const CUIObject& c) {
+        XSync(host.display, False);
+        const CUIRectangle& r = c.rect;
+        std::vector<unsigned long> out;
+        XImage* image = XGetImage(host.display, host.window, r.left, r.top, unsigned(r.right - r.left),
+                                  unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
+        if (!image) return out;
+        for (int y = 0; y < r.bottom - r.top; ++y)
+            for (int x = 0; x < r.right - r.left; ++x) out.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return out;
+    }
+    // xdotool commands with the pointer placed in the editor's coordinates.
+    bool at(int x, int y, const std::string& then) {
+        return xtest::xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                              then);
+    }
+    static int centreX(const CUIObject& c) { return (c.rect.left + c.rect.right) / 2; }
+    static int centreY(const CUIObject& c) { return (c.rect.top + c.rect.bottom) / 2; }
+
+    // The n-th control of a type on a page (counted from 0), as the layout
+    // lists them.
+    CUIObject* control(const char* type, int page, int n = 0) {
+        for (CUIObject* c = head->head(); c; c = c->next)
+            if (!std::strcmp(c->typeCode(), type) && c->page == page && c->dialog == 0 && n-- == 0) return c;
+        return nullptr;
+    }
+    float parameter(int index) { return e->getParameter(e, index); }
+
+    // Clicks the entry of the open popup's first level.
+    bool clickEntry(int entry) {
+        const CUIRectangle a = head->popup().entryArea(entry);
+        if (a.right <= a.left) return false;
+        return at((a.left + a.right) / 2, (a.top + a.bottom) / 2, "click 1");
+    }
+};
+
+TEST_F(EditorByHand, DraggingAKnobMovesItsParameterAndTellsTheHost) {
+    CUIObject* knob = control("SKNB", 0);
+    ASSERT_TRUE(knob);
+    ASSERT_EQ(knob->space, 0);
+    const int index = knob->index;
+    const float before = parameter(index);
+    // Away from the end the value stands at.
+    const int step = before < 0.5f ? -10 : 10;
+    const int x = centreX(*knob), y = centreY(*knob);
+    std::string drag = "mousedown 1";
+    for (int i = 1; i <= 4; ++i)
+        drag += " mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y + step * i);
+    automated.clear();
+    ASSERT_TRUE(at(x, y, drag + " mouseup 1"));
+    ASSERT_TRUE(idleUntil([&] { return head->buttonDownCount() > 0 && parameter(index) != before; }))
+        << "the drag never moved parameter " << index;
+    const float after = parameter(index);
+    EXPECT_EQ(after > before, step < 0) << "dragging up raises the value";
+    // The host heard of every step, the last with the value that stays.
+    std::vector<std::pair<int, float>> mine;
+    for (const auto& a : automated)
+        if (a.first == index) mine.push_back(a);
+    ASSERT_FALSE(mine.empty()) << "no audioMasterAutomate for parameter " << index;
+    EXPECT_FLOAT_EQ(mine.back().second, after);
+    EXPECT_EQ(mine.size(), automated.size()) << "the drag told the host of other parameters";
+}
+
+TEST_F(EditorByHand, ASelectionsMenuSetsTheEntryPickedWithTheMouseOrTheKeys) {
+    // The voice page's first selection whose menu starts with two values.
+    using R = CUIMenuResource;
+    auto items = [](int menu) {
+        std::vector<int> entries;
+        for (int i = R::firstEntry(menu); i; i = R::nextEntry(menu, i))
+            if (R::entry(i).kind != R::kSeparator) entries.push_back(i);
+        return entries;
+    };
+    auto flat = [&](CUIObject* c) {
+        const std::vector<int> e = items(c->clickMenu(0, 0));
+        return e.size() >= 2 && R::entry(e[0]).kind == R::kCommand && R::entry(e[1]).kind == R::kCommand &&
+               R::value(e[0]) != R::value(e[1]);
+    };
+    ASSERT_TRUE(synth->getVSTEditor()->showPage(1));
+    CUIObject* selection = nullptr;
+    for (int n = 0; !selection; ++n) {
+        CUIObject* c = control("SLC2", 1, n);
+        ASSERT_TRUE(c) << "no selection with a menu of values on the voice page";
+        if (flat(c)) selection = c;
+    }
+    const int space = selection->space, index = selection->index;
+    CVSTEditor& editor = *synth->getVSTEditor();
+    auto chosen = [&] { return int(editor.value(space, index) * 127 + 0.5f); };
+
+    ASSERT_TRUE(at(centreX(*selection), centreY(*selection), "click 1"));
+    ASSERT_TRUE(idleUntil([&] { return head->menuIsOpen(); })) << "a click on the selection opened no menu";
+    const std::vector<int> entries = items(head->popup().rootMenu());
+    // With the mouse: the last entry other than the value now.
+    int pick = 0;
+    for (int i : entries)
+        if (R::entry(i).kind == R::kCommand && R::value(i) != chosen()) pick = i;
+    ASSERT_TRUE(clickEntry(pick));
+    EXPECT_TRUE(idleUntil([&] { return !head->menuIsOpen() && chosen() == R::value(pick); }))
+        << "value " << chosen() << ", picked " << R::value(pick);
+
+    // With the keys: the menu opens on its first entry; Return takes it, or
+    // Down and Return the second, whichever changes the value.
+    ASSERT_TRUE(at(centreX(*selection), centreY(*selection), "click 1"));
+    ASSERT_TRUE(idleUntil([&] { return head->menuIsOpen(); }));
+    const bool second = chosen() != R::value(entries[1]);
+    const int expected = R::value(entries[second ? 1 : 0]);
+    ASSERT_TRUE(xtest::xdotool(second ? "key Down Return" : "key Return"));
+    EXPECT_TRUE(idleUntil([&] { return !head->menuIsOpen() && chosen() == expected; }))
+        << "value " << chosen() << ", expected " << expected;
+}
+
+TEST_F(EditorByHand, ThePageTabsSwitchPagesAndDrawTheirControls) {
+    ASSERT_EQ(head->currentPage(), 0);
+    for (int page : {1, 2, 3, 4, 0}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        // A control of the page to come, not a panel's frame.
+        CUIObject* probe = nullptr;
+        for (CUIObject* c = head->head(); c && !probe; c = c->next)
+            if (c->page == page && c->dialog == 0 && c->layer == 2) probe = c;
+        ASSERT_TRUE(probe);
+        ASSERT_FALSE(probe->visible());
+        const std::vector<unsigned long> before = picture(*probe);
+        ASSERT_TRUE(at(18, 116 + 75 * page + 30, "click 1"));
+        ASSERT_TRUE(idleUntil([&] { return head->currentPage() == page; })) << "the tab click was not taken";
+        EXPECT_TRUE(probe->visible());
+        // The page's picture reached the screen where that control sits.
+        EXPECT_TRUE(idleUntil([&] { return picture(*probe) != before; }));
+    }
+}
+
+TEST_F(EditorByHand, MidiLearnFromAKnobsMenuBindsTheNextControllerMoved) {
+    CUIObject* knob = control("SKNB", 0, 1);
+    ASSERT_TRUE(knob);
+    const int entry = knob->index;
+    // A controller no parameter listens to and the MIDI input keeps no
+    // meaning of its own for.
+    int controller = -1;
+    for (int c = 102; c < 120 && controller < 0; ++c)
+        if (CMIDIAssign::groupOf(c) < 0) controller = c;
+    ASSERT_GE(controller, 0);
+
+    ASSERT_TRUE(at(centreX(*knob), centreY(*knob), "click 3"));
+    ASSERT_TRUE(idleUntil([&] { return head->menuIsOpen(); })) << "a right click on the knob opened no menu";
+    using R = CUIMenuResource;
+    const int learn = R::entryOf(head->popup().rootMenu(), R::kMidiLearn);
+    ASSERT_GT(learn, 0) << "the knob's menu has no MIDI learn";
+    ASSERT_TRUE(clickEntry(learn));
+    ASSERT_TRUE(idleUntil([&] { return !head->menuIsOpen(); }));
+    CMIDI* midi = synth->getMidi();
+    ASSERT_TRUE(midi);
+    EXPECT_TRUE(midi->assignment.isLearning());
+
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100);
+    dispatch(effSetBlockSize, 0, 512);
+    dispatch(effMainsChanged, 0, 1);
+    std::vector<float> left(512), right(512);
+    auto moveController = [&](int value) {
+        MidiEventList events({{0, {0xB0, uint8_t(controller), uint8_t(value)}}});
+        dispatch(effProcessEvents, 0, 0, events.get());
+        float* out[2] = {left.data(), right.data()};
+        for (int block = 0; block < 2; ++block) e->processReplacing(e, nullptr, out, 512);
+    };
+    moveController(20);
+    EXPECT_FALSE(midi->assignment.isLearning());
+    EXPECT_EQ(CMIDIAssign::groupOf(controller), kGroupVoice);
+    EXPECT_EQ(CMIDIAssign::entryOf(controller), entry);
+    ASSERT_NEAR(parameter(entry), 20 / 127.0f, 0.01f);
+    moveController(100);
+    EXPECT_NEAR(parameter(entry), 100 / 127.0f, 0.01f) << "the learnt controller does not move parameter " << entry;
+}
+
+}  // namespace
