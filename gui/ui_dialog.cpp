@@ -70,8 +70,10 @@ CUIRectangle CUIDialog::draw(CUnifiedDC& d) {
     const uint32_t pen = d.setPenColor(0);
     d.fillRect(rect.left + kShadowOffset, rect.top + kShadowOffset, rect.right + kShadowOffset,
                rect.bottom + kShadowOffset, 0.4f);
+    // Nearly opaque: the controls of the page behind would show through a
+    // lighter body and make the dialog's own labels hard to read.
     d.setPenColor(0xB40000);
-    d.fillRect(rect.left, rect.top, rect.right, rect.bottom, 0.6f);
+    d.fillRect(rect.left, rect.top, rect.right, rect.bottom, 0.9f);
     d.setPenColor(0xC8C8C8);
     d.frameRect(rect.left, rect.top, rect.right, rect.bottom);
     const int font = d.font().selected();

@@ -2,24 +2,35 @@
 // plug-in's window as a host opens it, and what reaches the plug-in and the
 // host: a dragged knob moves its parameter and the host hears of it, a
 // selection's menu sets the entry picked, the page tabs switch pages, and
-// MIDI learn from a knob's menu binds the next controller moved.
+// MIDI learn from a knob's menu binds the next controller moved, and a
+// project saved and loaded again through the editor's own file browser.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "files/global_data.h"
+#include "gui/ui_file_browser.h"
 #include "gui/ui_head.h"
 #include "gui/ui_menu.h"
 #include "gui/ui_menu_resource.h"
 #include "gui/ui_object.h"
 #include "params/midi_assign.h"
+#include "plugin/editor_routing.h"
+#include "plugin/project_file.h"
 #include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
@@ -72,14 +83,7 @@ struct EditorByHand : testing::Test {
     bool idleUntil(const std::function<bool()>& done) {
         return xtest::pumpUntil([&] { dispatch(effEditIdle); }, done);
     }
-    unsigned long pixel(int x, int y) {
-        XSync(host.display, False);
-        XImage* image = XGetImage(host.display, host.window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return p;
-    }
+    unsigned long pixel(int x, int y) { return host.pixel(x, y); }
     // A control's rectangle as the X server shows it.
     std::vector<unsigned long> picture(const CUIObject& c) {
         XSync(host.display, False);
@@ -250,6 +254,124 @@ TEST_F(EditorByHand, MidiLearnFromAKnobsMenuBindsTheNextControllerMoved) {
     ASSERT_NEAR(parameter(entry), 20 / 127.0f, 0.01f);
     moveController(100);
     EXPECT_NEAR(parameter(entry), 100 / 127.0f, 0.01f) << "the learnt controller does not move parameter " << entry;
+}
+
+
+// The project's name field: system value 134.
+constexpr int kProjectNameField = 134;
+
+// The file menu's entry with that label, picked from the open menu.
+bool pickFileMenuEntry(EditorByHand& t, const char* label) {
+    using R = CUIMenuResource;
+    for (int i = R::firstEntry(R::kFileMenu); i; i = R::nextEntry(R::kFileMenu, i))
+        if (!std::strcmp(R::entry(i).label, label)) return t.clickEntry(i);
+    return false;
+}
+
+// A project file as it is written: the bank header, then as many chunk
+// bytes as the header announces.
+bool looksLikeAProject(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t header = CProjectFile::kProjectHeader;
+    if (bytes.size() <= header || bytes.compare(0, 4, "CcnK") || bytes.compare(8, 4, "FBCh")) return false;
+    size_t chunk = 0;
+    for (size_t i = header - 4; i < header; ++i) chunk = chunk << 8 | uint8_t(bytes[i]);
+    return chunk == bytes.size() - header;
+}
+
+TEST_F(EditorByHand, AProjectSavedThroughTheBrowserLoadsAgainAndEscapeLoadsNothing) {
+    // The editor's own browser, starting in a fresh project folder; both
+    // settings are the process's and are put back.
+    struct Settings {
+        std::string folder = globalData().projectFolder;
+        std::string dialog = std::getenv("LYRENA_FILE_DIALOG") ? std::getenv("LYRENA_FILE_DIALOG") : "";
+        bool hadDialog = std::getenv("LYRENA_FILE_DIALOG") != nullptr;
+        std::string scratch;
+        ~Settings() {
+            std::snprintf(globalData().projectFolder, CGlobalData::kPathLen + 1, "%s", folder.c_str());
+            if (hadDialog) ::setenv("LYRENA_FILE_DIALOG", dialog.c_str(), 1);
+            else ::unsetenv("LYRENA_FILE_DIALOG");
+            if (!scratch.empty()) std::filesystem::remove_all(scratch);
+        }
+    } kept;
+    char folder[] = "/tmp/lyrena-projects-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    kept.scratch = folder;
+    std::snprintf(globalData().projectFolder, CGlobalData::kPathLen + 1, "%s", folder);
+    ::setenv("LYRENA_FILE_DIALOG", "builtin", 1);
+
+    CVSTEditor& editor = *synth->getVSTEditor();
+    CUIObject* knob = control("SKNB", 0);
+    CUIObject* fileButton = control("SGBT", -1);
+    ASSERT_TRUE(knob && fileButton);
+    ASSERT_EQ(fileButton->clickMenu(0, 0), CUIMenuResource::kFileMenu);
+    const int space = knob->space, index = knob->index;
+    auto voiceValue = [&] { return editor.value(space, index); };
+    auto projectName = [&] {
+        char name[64] = {};
+        editor.loadText(kEditorSystem, kProjectNameField, "", name, int(sizeof name));
+        return std::string(name);
+    };
+    auto openFromFileMenu = [&](const char* label) {
+        if (!at(centreX(*fileButton), centreY(*fileButton), "click 1")) return false;
+        if (!idleUntil([&] { return head->menuIsOpen(); }) || !pickFileMenuEntry(*this, label)) return false;
+        return idleUntil([&] { return !head->menuIsOpen() && head->fileBrowser(); });
+    };
+
+    // 1. A voice value the saved project keeps.
+    const float saved = voiceValue() < 0.5f ? 0.75f : 0.25f;
+    editor.setValue(space, index, saved);
+    ASSERT_NEAR(voiceValue(), saved, 1e-4f);
+
+    // 2. Save as: the browser asks for a name; the one suggested is erased
+    // and another typed.
+    ASSERT_TRUE(openFromFileMenu("Save project as...")) << "no browser after \"Save project as...\"";
+    CUIFileBrowser* browser = head->fileBrowser();
+    ASSERT_TRUE(browser->request().save);
+    EXPECT_EQ(browser->folder(), std::string(folder));
+    std::string erase;
+    for (size_t i = 0; i < browser->name().size(); ++i) erase += " BackSpace";
+    if (!erase.empty()) {
+        ASSERT_TRUE(xtest::xdotool("key" + erase));
+    }
+    ASSERT_TRUE(idleUntil([&] { return head->fileBrowser() && head->fileBrowser()->name().empty(); }));
+    ASSERT_TRUE(xtest::xdotool("type fileflow-song"));
+    ASSERT_TRUE(idleUntil([&] { return head->fileBrowser() && head->fileBrowser()->name() == "fileflow-song"; }))
+        << "typed name: " << (head->fileBrowser() ? head->fileBrowser()->name() : "(browser closed)");
+    ASSERT_TRUE(xtest::xdotool("key Return"));
+    const std::string file = std::string(folder) + "/fileflow-song.qlp";
+    ASSERT_TRUE(idleUntil([&] { return !head->fileBrowser() && editor.routing().projectPath() == file; }))
+        << "project path: " << editor.routing().projectPath();
+    EXPECT_TRUE(looksLikeAProject(file));
+    EXPECT_EQ(projectName(), "fileflow-song.qlp");
+
+    // 3. Changed again, a load cancelled with Escape changes nothing.
+    const float changed = 1.0f - saved;
+    editor.setValue(space, index, changed);
+    editor.storeText(kEditorSystem, kProjectNameField, "", "changed since");
+    ASSERT_TRUE(openFromFileMenu("Load project...")) << "no browser after \"Load project...\"";
+    ASSERT_FALSE(head->fileBrowser()->request().save);
+    ASSERT_TRUE(xtest::xdotool("key Escape"));
+    ASSERT_TRUE(idleUntil([&] { return !head->fileBrowser(); })) << "Escape left the browser open";
+    for (int i = 0; i < 5; ++i) dispatch(effEditIdle);
+    EXPECT_NEAR(voiceValue(), changed, 1e-4f);
+    EXPECT_EQ(projectName(), "changed since");
+
+    // A double click on the file's row loads it.
+    ASSERT_TRUE(openFromFileMenu("Load project..."));
+    browser = head->fileBrowser();
+    int row = -1;
+    for (size_t i = 0; i < browser->entries().size(); ++i)
+        if (browser->entries()[i].name == "fileflow-song.qlp") row = int(i);
+    ASSERT_GE(row, 0) << "the saved file is not listed";
+    const CUIRectangle r = browser->rowArea(row);
+    ASSERT_LT(r.left, r.right) << "the file's row is not shown";
+    ASSERT_TRUE(at((r.left + r.right) / 2, (r.top + r.bottom) / 2, "click --repeat 2 --delay 60 1"));
+    EXPECT_TRUE(idleUntil([&] { return !head->fileBrowser() && std::abs(voiceValue() - saved) < 1e-4f; }))
+        << "value " << voiceValue() << ", saved " << saved;
+    EXPECT_EQ(projectName(), "fileflow-song.qlp");
+    EXPECT_EQ(editor.routing().projectPath(), file);
 }
 
 }  // namespace

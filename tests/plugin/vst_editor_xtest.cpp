@@ -44,15 +44,7 @@ struct EditorHost : testing::Test {
     bool idleUntil(const std::function<bool()>& done) {
         return xtest::pumpUntil([&] { dispatch(effEditIdle); }, done);
     }
-    // The window's pixel (x, y) as the X server shows it.
-    unsigned long pixel(int x, int y) {
-        XSync(host.display, False);
-        XImage* image = XGetImage(host.display, host.window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return p;
-    }
+    unsigned long pixel(int x, int y) { return host.pixel(x, y); }
 };
 
 TEST_F(EditorHost, OpensInTheHostWindowDrawsItsBackgroundAndOpensAgainAfterClosing) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdint>
@@ -51,6 +52,16 @@ public:
         XDestroyWindow(display, window);
         XSync(display, False);
         window = 0;
+    }
+
+    // The window's pixel (x, y) as the X server shows it.
+    unsigned long pixel(int x, int y) const {
+        XSync(display, False);
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return p;
     }
 
     Display* display = nullptr;
