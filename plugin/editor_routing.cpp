@@ -57,6 +57,15 @@ constexpr int kSampleRates[] = {96000, 88200, 48000, 44100, 32000, 22050};
 // The phoneme editor's two detail values.
 constexpr const char* kDetailNames[] = {"", "Key", "Fine"};
 
+// The phoneme page's set commands (phoneme editor addresses; 1..15 are
+// the envelope values).
+enum PhonemeCommand : int {
+    kPhonemeSaveSet = 16,
+    kPhonemeResetVowels = 17,
+    kPhonemeCopySet = 18,
+    kPhonemePasteSet = 19,
+};
+
 enum SystemCommand : int {
     kCommandProgram = 5,
     kCommandBank = 6,
@@ -141,6 +150,18 @@ void CEditorRouting::set(int group, int address, float x) {
         return;
     case kEditorPhonemeEditor: {
         CPhoneme& model = synth.getParameters().phonemes[programs.selectedPart];
+        if (address >= kPhonemeSaveSet && address <= kPhonemePasteSet) {
+            // The phoneme page's buttons: every press acts, whatever value a
+            // toggling button sends.
+            if (address == kPhonemeResetVowels) {
+                model.resetVowelFormants();
+                refresh();
+            } else {
+                const int command = address == kPhonemeSaveSet ? 99 : address == kPhonemeCopySet ? 100 : 101;
+                setVoice(programs.selectedPart, kVoicePhonemeSet, itemValue(command));
+            }
+            return;
+        }
         const int slot = model.selectedSlot();
         const float before = model.editorValue(address, slot);
         model.setEditorValue(address, slot, std::clamp(x, 0.0f, 1.0f));

@@ -148,9 +148,10 @@ rows = [(TROW, [None] + [item("TEXT", 0, 0, 2, name, width=SPIN_WIDTH)
                          for name in ("Level", "Time", "Attack", "Sustain", "Decay")])]
 for seg, name in enumerate(("Initial", "Mid", "Final")):
     rows.append((TROW, [TEXT(name)] + [SPIN(55, 1 + 5 * seg + k, 2) for k in range(5)]))
-rows.append((TROW, [SEL(9, 117, 2), item("BTN2", 55, 16, 2, "Apply"), item("BTN2", 55, 17, 2, "Reset"),
-                    item("BTN2", 55, 18, 2, "Copy"), item("BTN2", 55, 19, 2, "Paste")]))
-rows.append((36, [item("SLC3", 55, 20, 2), item("SLC3", 55, 21, 2)]))
+# The phoneme to edit, and the set's commands (Reset: the vowels' formants
+# back to the reference table).
+rows.append((TROW, [SEL(9, 117, 2), item("BTN2", 55, 16, 2, "Save set"), item("BTN2", 55, 17, 2, "Reset"),
+                    item("BTN2", 55, 18, 2, "Copy set"), item("BTN2", 55, 19, 2, "Paste set")]))
 panel(2, "Phoneme", 40, 62, 11, rows)
 panel(2, "Formants", 40, 280, 8, [
     (KROW, [K(100 + i) for i in range(8)]), (KROW, [K(108 + i) for i in range(8)])])

@@ -511,6 +511,31 @@ TEST_F(EditorRouting, PhonemeEditorValuesOfTheSelectedPartsModel) {
     EXPECT_EQ(editor.refreshes, refreshes + 1);
 }
 
+// The phoneme page's buttons: copy the selected part's set, paste it into
+// another part, and put a moved vowel formant back. Every press acts, as a
+// toggling button sends 1 and 0 in turn.
+TEST_F(EditorRouting, PhonemePageButtonsCopyPasteAndResetTheSelectedPartsSet) {
+    CPIBase& parameters = synth->getParameters();
+    parameters.phonemes[1].setFormant(0, 0, 1234.0f, 0.5f, 100.0f);
+    programs().selectPart(1);
+    routing->set(kEditorPhonemeEditor, 18, 0.0f);  // copy set
+    programs().selectPart(4);
+    const int set = parameters.phonemes[4].setNumber;
+    routing->set(kEditorPhonemeEditor, 19, 1.0f);  // paste set
+    float f, l, b;
+    parameters.phonemes[4].formant(0, 0, f, l, b);
+    EXPECT_FLOAT_EQ(f, 1234.0f);
+    EXPECT_EQ(parameters.phonemes[4].setNumber, set) << "the part keeps its set number";
+
+    const int refreshes = editor.refreshes;
+    routing->set(kEditorPhonemeEditor, 17, 0.0f);  // reset vowels
+    parameters.phonemes[4].formant(0, 0, f, l, b);
+    EXPECT_NE(f, 1234.0f);
+    EXPECT_GT(editor.refreshes, refreshes);
+    parameters.phonemes[1].formant(0, 0, f, l, b);
+    EXPECT_FLOAT_EQ(f, 1234.0f) << "only the selected part's set";
+}
+
 TEST_F(EditorRouting, ProjectAndVoiceFilesThroughTheirDialogs) {
     const std::string project = temp("routing.qlp"), voice = temp("routing.qlv");
     std::remove(project.c_str());
