@@ -531,11 +531,22 @@ bool CSequencer::read(CUFile& f) {
     bool wasPlaying = playing;
     playing = false;
     bool ok = readStored(f);
+    if (ok) undoHistory.loaded(lists, kParts);
     listsReplaced.store(true);
     reposition = true;
     recomputeBlockUnits();
     playing = wasPlaying;
     return ok;
+}
+
+bool CSequencer::undo() {
+    bool wasPlaying = playing;
+    playing = false;
+    bool restored = undoHistory.undo(lists, kParts);
+    if (restored) listsReplaced.store(true);
+    reposition = true;
+    playing = wasPlaying;
+    return restored;
 }
 
 bool CSequencer::readStored(CUFile& f) {

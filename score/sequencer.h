@@ -18,6 +18,7 @@
 
 #include "score/sq_event_list.h"
 #include "score/sq_phoneme_queue.h"
+#include "score/sq_undo.h"
 
 class CUFile;
 class CEngine;
@@ -79,6 +80,16 @@ public:
     // ---- live input ----
     // Every note-on/off the MIDI input receives for a part comes here.
     void liveNote(int part, bool on, int key, int velocity);
+
+    // ---- undo (user-interface thread) ----
+    // Closed until the plug-in opens it in its undo folder.
+    CSQUndo undoHistory;
+    void markChanged() { undoHistory.markChanged(); }
+    // The end of an edit gesture: a snapshot when the score changed.
+    void commitUndo() { undoHistory.snapshot(lists, kParts); }
+    // Restores the score before the last step; playback pauses while the
+    // lists are replaced. False when nothing changed.
+    bool undo();
 
     // Stored form: settings, then the eight event lists. Reading keeps the
     // lists that were read completely when the stream ends early.
