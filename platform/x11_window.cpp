@@ -56,6 +56,46 @@ int virtualKeyOf(unsigned long keysym) {
     return 0;
 }
 
+namespace {
+
+// The accents of the dead keys: the Latin-1 letters they make with the
+// vowels a e i o u y, with n and c, and the accent alone after a space.
+struct Accent {
+    unsigned long sym;
+    int alone;
+    unsigned char lower[8];  // a e i o u y n c; 0: none
+    unsigned char upper[8];
+};
+constexpr Accent kAccents[] = {
+    {XK_dead_diaeresis, 0xA8, {0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF, 0, 0}, {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0, 0, 0}},
+    {XK_dead_acute, 0xB4, {0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD, 0, 0}, {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0, 0}},
+    {XK_dead_grave, '`', {0xE0, 0xE8, 0xEC, 0xF2, 0xF9, 0, 0, 0}, {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0, 0, 0}},
+    {XK_dead_circumflex, '^', {0xE2, 0xEA, 0xEE, 0xF4, 0xFB, 0, 0, 0}, {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0, 0, 0}},
+    {XK_dead_tilde, '~', {0xE3, 0, 0, 0xF5, 0, 0, 0xF1, 0}, {0xC3, 0, 0, 0xD5, 0, 0, 0xD1, 0}},
+    {XK_dead_cedilla, 0xB8, {0, 0, 0, 0, 0, 0, 0, 0xE7}, {0, 0, 0, 0, 0, 0, 0, 0xC7}},
+};
+
+}  // namespace
+
+bool isDeadKey(unsigned long keysym) {
+    for (const Accent& a : kAccents)
+        if (a.sym == keysym) return true;
+    return false;
+}
+
+int composeDeadKey(unsigned long dead, int character) {
+    static constexpr char kLetters[] = "aeiouync";
+    for (const Accent& a : kAccents) {
+        if (a.sym != dead) continue;
+        if (character == ' ') return a.alone;
+        for (int i = 0; i < 8; ++i) {
+            if (character == kLetters[i]) return a.lower[i];
+            if (character == kLetters[i] - 32) return a.upper[i];
+        }
+    }
+    return 0;
+}
+
 int mouseFlagsOf(unsigned int state) {
     int flags = 0;
     if (state & Button1Mask) flags |= kLeftButton;
@@ -180,6 +220,7 @@ private:
     std::vector<Timer> timers;
     bool pumping = false;
     bool keyUsed[256] = {};  // per key code: its press went to the client
+    unsigned long deadKey = 0;  // an accent waiting for its letter
     // The damaged area of the Expose events not yet reported.
     int damageLeft = 0, damageTop = 0, damageRight = 0, damageBottom = 0;
 };
@@ -505,7 +546,15 @@ void CX11Window::key(XKeyEvent& e) {
     char text[8] = {};
     KeySym sym = 0;
     const int n = XLookupString(&e, text, sizeof text, &sym, nullptr);
-    const int character = n == 1 ? int(static_cast<unsigned char>(text[0])) : 0;
+    int character = n == 1 ? int(static_cast<unsigned char>(text[0])) : 0;
+    // Without an input method X leaves dead keys to us: the accent waits
+    // for the next character (a modifier key in between keeps it waiting).
+    if (x11::isDeadKey(sym)) {
+        deadKey = sym;
+    } else if (deadKey && character) {
+        if (const int composed = x11::composeDeadKey(deadKey, character)) character = composed;
+        deadKey = 0;
+    }
     const int vk = x11::virtualKeyOf(XLookupKeysym(&e, 0));
     const bool used = client->onKey(vk, character, x11::keyModifiersOf(e.state));
     keyUsed[e.keycode & 0xFF] = used;

@@ -13,5 +13,10 @@ int virtualKeyOf(unsigned long keysym);
 int mouseFlagsOf(unsigned int state);
 // ui::KeyModifiers of an X modifier state (Mod1 is Alt).
 int keyModifiersOf(unsigned int state);
+// Dead keys (an accent typed before its letter, as on international
+// layouts): whether a keysym is one, and the Latin-1 letter it makes with
+// the character typed next (the accent itself after a space), 0 for none.
+bool isDeadKey(unsigned long keysym);
+int composeDeadKey(unsigned long deadKeysym, int character);
 
 }  // namespace ui::x11

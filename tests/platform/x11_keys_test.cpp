@@ -53,4 +53,23 @@ TEST(X11Keys, MouseFlagsAndModifiers) {
     }
 }
 
+// An accent typed before its letter on an international layout makes the
+// Latin-1 letter the dictionary reads (the German umlauts among them).
+TEST(X11Keys, DeadKeysComposeLatin1Letters) {
+    const struct {
+        unsigned long dead;
+        int character, composed;
+    } cases[] = {
+        {XK_dead_diaeresis, 'u', 0xFC}, {XK_dead_diaeresis, 'O', 0xD6}, {XK_dead_diaeresis, 'a', 0xE4},
+        {XK_dead_acute, 'e', 0xE9},     {XK_dead_grave, 'A', 0xC0},     {XK_dead_circumflex, 'o', 0xF4},
+        {XK_dead_tilde, 'n', 0xF1},     {XK_dead_cedilla, 'c', 0xE7},   {XK_dead_diaeresis, ' ', 0xA8},
+        {XK_dead_diaeresis, 'k', 0},    {XK_a, 'a', 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::x11::composeDeadKey(c.dead, c.character), c.composed)
+            << "dead 0x" << std::hex << c.dead << " + " << char(c.character);
+    EXPECT_TRUE(ui::x11::isDeadKey(XK_dead_diaeresis));
+    EXPECT_FALSE(ui::x11::isDeadKey(XK_udiaeresis));
+}
+
 }  // namespace
