@@ -47,9 +47,17 @@ void displayPhonemes(CDictionary& dict, const CSQEvent& note, char* out, int siz
         p.numbers[i] = uint8_t(note.phonemes[i] / 2);
         p.marks[i] = note.phonemeBytes[i];
     }
-    dict.displayText(p, out, size_t(size));
-    int n = int(std::strlen(out));
-    while (n > 0 && out[n - 1] == ' ') out[--n] = 0;
+    char text[kNotePhonemes * 5 + 1];  // "AH1 " at most per phoneme
+    dict.displayText(p, text, sizeof text);
+    int n = int(std::strlen(text));
+    // Whole tokens only: a cut one would read as another phoneme.
+    if (n > size - 1) {
+        n = size - 1;
+        while (n > 0 && text[n] != ' ') --n;
+    }
+    while (n > 0 && text[n - 1] == ' ') --n;
+    std::memcpy(out, text, size_t(n));
+    out[n] = 0;
 }
 
 // Whether the dictionary finds words, remembered by their syllables: the
@@ -163,7 +171,8 @@ bool CScoreTyping::edit(int keyCode, int character) {
         }
         return true;
     case uikey::kDelete:
-        if (caretIndex < length) std::memmove(buffer + caretIndex, buffer + caretIndex + 1, size_t(length - caretIndex));
+        if (caretIndex < length)
+            std::memmove(buffer + caretIndex, buffer + caretIndex + 1, size_t(length - caretIndex));
         return true;
     case uikey::kLeft:
         if (caretIndex > 0) --caretIndex;
@@ -199,7 +208,8 @@ void CScoreTyping::applyPhonemes(CScoreState& s) {
     if (!list || !target || !dict || !textChanged) return;
     uint8_t ids[kNotePhonemes], bytes[kNotePhonemes];
     dict->parseTyped(buffer, ids, bytes);
-    if (std::memcmp(ids, target->phonemes, sizeof ids) == 0 && std::memcmp(bytes, target->phonemeBytes, sizeof bytes) == 0)
+    if (std::memcmp(ids, target->phonemes, sizeof ids) == 0 &&
+        std::memcmp(bytes, target->phonemeBytes, sizeof bytes) == 0)
         return;
     {
         CSQEventList::EditScope scope(*list);
@@ -312,7 +322,8 @@ bool CScoreTyping::rebuildWord(CScoreState& s, CSQEvent* note) {
     if (!dict->lookupSyllables(n, syllables, found)) return false;
     {
         CSQEventList::EditScope scope(*list);
-        for (int i = 0; i < n; ++i) list->setLyricAndPhonemes(notes[i]->start, texts[i], found[i].numbers, found[i].marks);
+        for (int i = 0; i < n; ++i)
+            list->setLyricAndPhonemes(notes[i]->start, texts[i], found[i].numbers, found[i].marks);
     }
     for (int i = 0; i < n; ++i) ensureTiming(s, *notes[i]);
     s.edited();

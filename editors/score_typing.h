@@ -50,7 +50,8 @@ public:
     // keeps its phonemes).
     static bool rebuildWord(CScoreState& s, CSQEvent* note);
     // Ctrl+click: the note's lyric converted again, then its end placed at
-    // start + 4000 ticks per vowel + 3000 per other phoneme.
+    // start + 4000 ticks per vowel + 3000 per other phoneme (never beyond
+    // the next note's start, never shorter than the shortest note).
     static void reconvert(CScoreState& s, CSQEvent* note);
     // The note's phonemes as the dictionary writes them ("HH AH L OW").
     static void phonemeText(const CScoreState& s, const CSQEvent& note, char* out, int size);

@@ -215,6 +215,17 @@ TEST_F(ScoreTyping, TextLimits) {
         }
         press(kEscape);
     }
+
+    // A note's phoneme text longer than the buffer is cut after a whole token.
+    for (int i = 0; i < kNotePhonemes; ++i) {
+        note(0)->phonemes[i] = uint8_t(2 * parsePhonemeToken(kLanguageEnglish, "AH", 2));
+        note(0)->phonemeBytes[i] = 1;
+    }
+    typing.startPhonemes(s, note(0));
+    const std::string text = typing.text();
+    EXPECT_LE(text.size(), size_t(CScoreTyping::kMaxText));
+    EXPECT_EQ(text.size() % 4, 3u) << text;  // "AH1 AH1 ... AH1"
+    EXPECT_EQ(text.substr(text.size() - 3), "AH1");
 }
 
 TEST_F(ScoreTyping, EscapeRestoresTheWord) {
@@ -264,6 +275,8 @@ TEST_F(ScoreTyping, UnknownWordKeepsItsPhonemes) {
     note(2)->setLyric("-");  // a held vowel of a known word
     note(1)->setLyric("now-");
     EXPECT_TRUE(CScoreTyping::known(s, *note(2)));
+    note(0)->setLyric("");  // nothing to look up, nothing to mark
+    EXPECT_TRUE(CScoreTyping::known(s, *note(0)));
 }
 
 TEST_F(ScoreTyping, PhonemeTyping) {
@@ -293,7 +306,8 @@ TEST_F(ScoreTyping, PhonemeTyping) {
         EXPECT_TRUE(press(kTab));
         EXPECT_EQ(typing.typingMode(), CScoreTyping::kPhonemes);
         EXPECT_STREQ(typing.text(), shown);
-        EXPECT_EQ(numbers(*note(0)), std::vector<int>{parsePhonemeToken(c.language, c.token, int(std::strlen(c.token)))});
+        const int stored = parsePhonemeToken(c.language, c.token, int(std::strlen(c.token)));
+        EXPECT_EQ(numbers(*note(0)), std::vector<int>{stored});
         EXPECT_EQ(note(0)->handEdited, 1);
         EXPECT_TRUE(note(0)->timingValid);
         EXPECT_STREQ(note(0)->lyric, "La");
@@ -343,7 +357,9 @@ TEST_F(ScoreTyping, ReconvertSetsTheLengthFromThePhonemes) {
 }
 
 TEST_F(ScoreTyping, VowelsAndTheVowelOnset) {
-    auto id = [](int language, const char* token) { return 2 * parsePhonemeToken(language, token, int(std::strlen(token))); };
+    auto id = [](int language, const char* token) {
+        return 2 * parsePhonemeToken(language, token, int(std::strlen(token)));
+    };
     EXPECT_TRUE(CScoreTyping::isVowel(s, id(kLanguageEnglish, "AH")));
     EXPECT_TRUE(CScoreTyping::isVowel(s, id(kLanguageEnglish, "OW")));
     EXPECT_FALSE(CScoreTyping::isVowel(s, id(kLanguageEnglish, "N")));
