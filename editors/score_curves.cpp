@@ -23,11 +23,13 @@ constexpr int kMinPhonemeUnits = 41;  // ceil(0.005 x 8192)
 // Pitch-curve scaling ignores smaller depth changes (semitones).
 constexpr float kMinDepthChange = 0.0001f;
 
-constexpr uint32_t kCurveRed = 0x0000E6;
-constexpr uint32_t kValueBlue = 0xB4643C;
-constexpr uint32_t kLaneInk = 0x3C3C3C;
-constexpr uint32_t kFaint = 0xA0A0A0;
-constexpr uint32_t kLevelGreen = 0x3C9646;
+// Colours (0x00BBGGRR) that read on the editor's mid-grey paper.
+constexpr uint32_t kCurveRed = 0x0000DC;
+constexpr uint32_t kValueBlue = 0x8C4A28;
+constexpr uint32_t kLaneInk = 0x202020;
+constexpr uint32_t kFaint = 0x707070;
+constexpr uint32_t kSpan = 0xFFFFFF;
+constexpr uint32_t kLevelGreen = 0x2C7A32;
 
 // The automation views (the "Automation" selection's values).
 enum LaneView {
@@ -38,7 +40,9 @@ enum LaneView {
 bool isNoteValueView(int v) { return v == kViewVelocity || v == kViewGender || v == kViewBrightness; }
 bool isBipolarView(int v) { return v == kViewGender || v == kViewBrightness; }
 bool isDetailView(int v) { return v >= kViewDetailFirst && v <= kViewDetailLast; }
-bool isAcrossView(int v) { return v >= kViewLaneFirst && v <= kViewLaneLast; }
+// The vibrato lane has no place in the automation menu but draws like the
+// lanes across notes when asked for.
+bool isAcrossView(int v) { return (v >= kViewLaneFirst && v <= kViewLaneLast) || v == kViewVibrato; }
 
 // The note lane a lane view edits.
 int laneOfView(int v) {
@@ -398,11 +402,21 @@ void forNotesInWindow(const CSQEventList& list, const CScoreView& v, F&& f) {
     forNotesIn(list, v.windowStart, v.windowEnd(), f);
 }
 
+// A pixel position held where it can be converted and drawn (stored curves
+// may hold anything).
+float safePixel(float p) { return std::isfinite(p) ? std::clamp(p, -1e5f, 1e5f) : 0.0f; }
+
 // Pixel columns of a note's span within [x0, x1] (client coordinates).
 bool noteColumns(const CScoreView& v, const CSQEvent& note, int left, int x0, int x1, int& a, int& b) {
-    a = std::max(x0, int(std::floor(left + v.xAt(note.start))));
-    b = std::min(x1, int(std::ceil(left + v.xAt(note.end()))));
+    a = std::max(x0, int(std::floor(safePixel(float(left) + v.xAt(note.start)))));
+    b = std::min(x1, int(std::ceil(safePixel(float(left) + v.xAt(note.end())))));
     return a <= b;
+}
+
+// One step of a polyline along the columns.
+void plot(CUnifiedDC& dc, int column, int first, float y) {
+    if (column == first) dc.moveTo(float(column), safePixel(y));
+    else dc.lineTo(float(column), safePixel(y));
 }
 
 // The tick at a client column (float, for drawing).
@@ -439,26 +453,20 @@ void CScoreCurves::drawCurves(CUnifiedDC& dc, CScoreState& s, int left, int top)
         };
         if (vibrato) {
             // The amount as an envelope around the row, in semitones.
+            auto depth = [&](int c) {
+                return safePixel(note.laneAtTick(kNoteLaneVibrato, tickAt(c), kRoundNearest) * float(v.rowHeight));
+            };
             for (int c = a; c <= b; ++c) {
-                const float d = note.laneAtTick(kNoteLaneVibrato, tickAt(c), kRoundNearest) * float(v.rowHeight);
+                const float d = depth(c);
                 if (d > 0.5f) dc.fillRect(c, int(std::lround(centre - d)), c + 1, int(std::lround(centre + d)) + 1, 0.25f);
             }
-            for (float sign : {-1.0f, 1.0f}) {
-                for (int c = a; c <= b; ++c) {
-                    const float d = note.laneAtTick(kNoteLaneVibrato, tickAt(c), kRoundNearest) * float(v.rowHeight);
-                    const float py = centre + sign * d;
-                    if (c == a) dc.moveTo(float(c), py);
-                    else dc.lineTo(float(c), py);
-                }
-            }
+            for (float sign : {-1.0f, 1.0f})
+                for (int c = a; c <= b; ++c) plot(dc, c, a, centre + sign * depth(c));
             return;
         }
-        for (int c = a; c <= b; ++c) {
-            // The curve itself, without the glide from the previous note.
-            const float py = centre - note.pitchAtTick(tickAt(c), 0, kRoundNearest) * float(v.rowHeight);
-            if (c == a) dc.moveTo(float(c), py);
-            else dc.lineTo(float(c), py);
-        }
+        // The curve itself, without the glide from the previous note.
+        for (int c = a; c <= b; ++c)
+            plot(dc, c, a, centre - note.pitchAtTick(tickAt(c), 0, kRoundNearest) * float(v.rowHeight));
     });
     dc.setPenColor(pen);
     dc.setClip(old.left, old.top, old.right, old.bottom);
@@ -474,7 +482,7 @@ void CScoreCurves::drawLane(CUnifiedDC& dc, CScoreState& s, int left, int top) {
     const DCRect old = narrowClip(dc, x0, y0, x1, y1);
     const uint32_t pen = dc.setPenColor(kFaint);
     const float h = float(kLaneHeight);
-    auto yOf = [&](float fromTop) { return float(y0) + std::clamp(fromTop, 0.0f, h - 1); };
+    auto yOf = [&](float fromTop) { return float(y0) + std::clamp(safePixel(fromTop), 0.0f, h - 1); };
 
     if (isBipolarView(view)) {
         dc.setPenColor(kFaint);
@@ -490,6 +498,9 @@ void CScoreCurves::drawLane(CUnifiedDC& dc, CScoreState& s, int left, int top) {
         auto tickAt = [&](int column) {
             return std::clamp(tickAtColumn(v, float(column - left)), note.start, note.end());
         };
+        // The note's span, faintly, so that its place shows whatever it holds.
+        dc.setPenColor(kSpan);
+        dc.fillRect(a, y0, b + 1, y1 + 1, 0.25f);
         if (isNoteValueView(view)) {
             const float value = note.values[view];
             dc.setPenColor(kValueBlue);
@@ -506,9 +517,7 @@ void CScoreCurves::drawLane(CUnifiedDC& dc, CScoreState& s, int left, int top) {
             return;
         }
         if (view == kViewPhonemes) {
-            // The note's span, its phoneme boundaries, levels and names.
-            dc.setPenColor(kValueBlue);
-            dc.fillRect(a, y0, b + 1, y1 + 1, 0.08f);
+            // The phoneme boundaries, levels and names.
             const int n = note.phonemeCount();
             if (!note.timingValid || n == 0) return;
             int units[kNotePhonemes + 1];
@@ -518,8 +527,8 @@ void CScoreCurves::drawLane(CUnifiedDC& dc, CScoreState& s, int left, int top) {
             const CPhoneme* model = s.host->phonemeModel(s.part);
             const int language = model ? model->language : s.host->voiceLanguage(s.part);
             for (int i = 0; i < n; ++i) {
-                const float pa = xs + span * float(units[i]) / kFractionUnits;
-                const float pb = xs + span * float(units[i + 1]) / kFractionUnits;
+                const float pa = safePixel(xs + span * float(units[i]) / kFractionUnits);
+                const float pb = safePixel(xs + span * float(units[i + 1]) / kFractionUnits);
                 if (i > 0) {
                     dc.setPenColor(kLaneInk);
                     dc.fillRect(int(std::lround(pa)), y0, int(std::lround(pa)) + 1, y1 + 1);
@@ -549,11 +558,7 @@ void CScoreCurves::drawLane(CUnifiedDC& dc, CScoreState& s, int left, int top) {
                     0.6f);
         const bool dim = isDetailView(view) && !note.selected;
         dc.setPenColor(dim ? kFaint : kValueBlue);
-        for (int c = a; c <= b; ++c) {
-            const float py = yAt(note.laneAtTick(lane, tickAt(c), kRoundNearest));
-            if (c == a) dc.moveTo(float(c), py);
-            else dc.lineTo(float(c), py);
-        }
+        for (int c = a; c <= b; ++c) plot(dc, c, a, yAt(note.laneAtTick(lane, tickAt(c), kRoundNearest)));
     });
     dc.font().select(font);
     dc.setPenColor(pen);

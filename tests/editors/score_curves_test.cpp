@@ -315,7 +315,7 @@ TEST_F(ScoreCurves, LaneCursor) {
 // The pictures: written to $LYRENA_CURVES_PICTURE (a PPM) when set, to look at.
 TEST_F(ScoreCurves, CurvesAreDrawnAroundTheirRows) {
     Canvas c(kLeft + 720, kTop + 507);
-    c.dc.setPenColor(0xF4F4F4);
+    c.dc.setPenColor(0xC1B9B4);
     c.dc.fillRect(0, 0, c.dc.width(), c.dc.height());
     CSQEvent* a = note(1000, 21000, 60);
     CSQEvent* b = note(22000, 42000, 64);
@@ -324,7 +324,6 @@ TEST_F(ScoreCurves, CurvesAreDrawnAroundTheirRows) {
     for (int i = 0; i < kLanePoints; ++i) b->lanes[kNoteLaneVibrato][i] = 0.05f * i;
     setPhonemes(a);
     setPhonemes(b);
-    std::snprintf(a->lyric, sizeof a->lyric, "hal");
     a->values[1] = 0.6f;
     b->values[1] = -0.4f;
     a->selected = true;
@@ -342,19 +341,28 @@ TEST_F(ScoreCurves, CurvesAreDrawnAroundTheirRows) {
     EXPECT_TRUE(reddish(yOf(62) - 1) || reddish(yOf(62)) || reddish(yOf(62) + 1));
     for (int y = yOf(60) - 3; y <= yOf(60) + 3; ++y) EXPECT_FALSE(reddish(y)) << y;
     // Nothing outside the note area.
-    for (int xx = 0; xx < c.dc.width(); ++xx) ASSERT_EQ(c.at(xx, kTop + CScoreView::kNoteTop - 1), rgb(0xF4, 0xF4, 0xF4));
+    for (int xx = 0; xx < c.dc.width(); ++xx) ASSERT_EQ(c.at(xx, kTop + CScoreView::kNoteTop - 1), rgb(0xB4, 0xB9, 0xC1));
 
     const char* out = std::getenv("LYRENA_CURVES_PICTURE");
     const struct { int view; int lane; } pictures[] = {{2, 1}, {0, 9}, {1, 12}, {2, 22}};
     for (const auto& p : pictures) {
         s.viewMode = p.view;
         host.lane = p.lane;
-        c.dc.setPenColor(0xF4F4F4);
+        c.dc.setPenColor(0xC1B9B4);
         c.dc.fillRect(0, 0, c.dc.width(), c.dc.height());
+        // The note boxes as the editor draws them under the curves.
+        for (CSQEvent* n : {a, b}) {
+            const int l = xOf(n->start), r = xOf(n->end());
+            const int bottom = kTop + int(s.view.rowBottom(float(n->pitch)));
+            c.dc.setPenColor(0xDCFFFF);
+            c.dc.fillRect(l, bottom - s.view.rowHeight, r, bottom);
+            c.dc.setPenColor(0);
+            c.dc.frameRect(l, bottom - s.view.rowHeight, r, bottom);
+        }
         curves.drawCurves(c.dc, s, kLeft, kTop);
         curves.drawLane(c.dc, s, kLeft, kTop);
         for (int xx = 0; xx < c.dc.width(); ++xx)
-            ASSERT_EQ(c.at(xx, kLaneY + 62), rgb(0xF4, 0xF4, 0xF4)) << "lane " << p.lane << " below its area";
+            ASSERT_EQ(c.at(xx, kLaneY + 62), rgb(0xB4, 0xB9, 0xC1)) << "lane " << p.lane << " below its area";
         if (!out) continue;
         char path[512];
         std::snprintf(path, sizeof path, "%s-%d-%d.ppm", out, p.view, p.lane);
