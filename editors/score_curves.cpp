@@ -151,7 +151,7 @@ void CScoreCurves::curveDrag(CScoreState& s, int, int x, int y, int left, int to
     const int cx = x - left, cy = y - top;
     if (curveMode == kCurveScale) {
         CSQEvent* note = list->findAt(pressNoteStart);
-        if (!note || note->isEnd() || !note->next) return;
+        if (!note || note->isEnd() || !note->next || note->largestPitchPoint() == 0) return;
         // Up is deeper: the pointer's movement in row values.
         const float depth = depthAtPress + (pressY - float(cy)) / float(s.view.rowHeight);
         if (std::fabs(depth - lastValue) < kMinDepthChange) return;

@@ -19,6 +19,10 @@ public:
     void curveRelease(CScoreState& s);
 
     // ---- automation area ----
+    // The lane is the host's automationLane(). In the phoneme lane a press
+    // picks the nearest boundary of the first selected note (its timing
+    // made valid first); Ctrl+press picks a phoneme for its level, taken
+    // only for phonemes that sound in the part's phoneme model.
     bool lanePress(CScoreState& s, int flags, int x, int y, int left, int top);
     void laneDrag(CScoreState& s, int flags, int x, int y, int left, int top);
     void laneRelease(CScoreState& s);
