@@ -20,6 +20,7 @@ constexpr uint32_t kNoteFill = 0xDCFFFF, kNoteSelected = 0x646464, kBlack = 0, k
 constexpr uint32_t kLyricGround = 0xF0EEF9, kLyricTyping = 0xF9FAD2, kYellow = 0x00FFFF, kWhite = 0xFFFFFF;
 constexpr uint32_t kRowDark = 0xE6E2DE, kRowLight = 0xF7F5F3, kOctaveLine = 0xB4AAA0;
 constexpr uint32_t kKeyWhite = 0xFAFAFA, kKeyBlack = 0x302820, kLoopRange = 0xE0A060;
+constexpr uint32_t kDarkGroundText = 0xE6E6E6;  // the info text and bar numbers lie on the dark ground
 constexpr uint32_t kPartColours[8] = {0x6464FF, 0x64FF64, 0xFF6464, 0xFFFF64, 0xFF64FF, 0x64FFFF, 0x646464, 0xFFFFFF};
 constexpr float kShadowAlpha = 0.7f, kLyricAlpha = 0.8f, kPhonemeAlpha = 0.2f;
 constexpr int kTextFont = 0, kLabelFont = 3;
@@ -279,7 +280,7 @@ void CUIScore::drawRuler(CUnifiedDC& d) {
     const float bar = 61440.0f / float(den) * float(num);
     const float barPixels = bar * CScoreView::kNoteWidth / v.windowLength;
     const int every = barPixels >= 24 ? 1 : int(std::ceil(24 / std::max(barPixels, 0.01f)));
-    d.setPenColor(kBarLine);
+    d.setPenColor(kDarkGroundText);
     for (float k = std::floor(v.windowStart / bar); k * bar < v.windowEnd(); ++k) {
         if (int(k) % every) continue;
         const int x = rect.left + int(std::floor(v.xAt(k * bar)));
@@ -331,7 +332,7 @@ void CUIScore::drawInfo(CUnifiedDC& d) {
     const CSequencer* seq = score.sequencer();
     positionText(std::max(0.0f, v.tickAt(pointer.x)), seq ? seq->timeSigNumerator : 4,
                  seq ? seq->timeSigDenominator : 4, position, sizeof position);
-    d.setPenColor(kBlack);
+    d.setPenColor(kDarkGroundText);
     d.text(rect.left + CScoreView::kInfoX, rect.top + CScoreView::kInfoY1, name, CUnifiedDC::kTransparent);
     d.text(rect.left + CScoreView::kInfoX, rect.top + CScoreView::kInfoY2, position, CUnifiedDC::kTransparent, 0,
            CScoreView::kToolLeft - CScoreView::kInfoX - 2);
