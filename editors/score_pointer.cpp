@@ -92,6 +92,11 @@ void CUIScore::mouseDown(int flags, int x, int y) {
 }
 
 void CUIScore::drag(int flags, int x, int y) {
+    // A button held since a press elsewhere: only the pointer's info.
+    if (dragMode == kDragNone) {
+        hover(x, y);
+        return;
+    }
     const int lx = x - rect.left, ly = y - rect.top;
     if (lx != pressPoint.x || ly != pressPoint.y) moved = true;
     pointer = CScoreView::inNotes(lx, ly) ? CUIPoint{lx, ly} : CUIPoint{-1, -1};
@@ -105,9 +110,6 @@ void CUIScore::drag(int flags, int x, int y) {
         changed = true;
     } else if (dragMode >= kDragLoopStart && dragMode <= kDragRowZoom) {
         changed = navigationDrag(lx, ly);
-    } else if (dragMode == kDragNone) {
-        hoverCursor(flags, lx, ly);
-        changed = pointer.x >= 0;
     } else {
         changed = noteDrag(flags, lx, ly) || pointer.x >= 0;
     }

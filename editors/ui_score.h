@@ -29,6 +29,7 @@ public:
     bool isTextField() const override { return typing.active(); }
     // Bound to no value: parameter changes never redraw it.
     bool isBoundTo(int, int) const override { return false; }
+    int parameterMenu(int, int) override { return 0; }
     void mouseDown(int flags, int x, int y) override;
     void mouseUp(int flags, int x, int y) override;
     void hover(int x, int y) override;

@@ -292,6 +292,14 @@ TEST_F(ScoreTest, ContextMenuCommands) {
     EXPECT_EQ(score->contextMenu(x(1000), y(48)), R::kScoreMenu);
     EXPECT_EQ(score->contextMenu(kLeft + 10, kTop + 10), 0);
     EXPECT_STREQ(R::labelOf(R::kScoreMenu, 18), "Vibrato");
+    // Through the registry: no menu outside the notes (not the parameter
+    // menu of the binding either); the chosen entry comes back here.
+    head.rightClick(kLeft + 10, kTop + 10);
+    EXPECT_FALSE(head.menuIsOpen());
+    head.rightClick(x(1000), y(48));
+    ASSERT_TRUE(head.menuIsOpen());
+    head.menuChosen(R::entryOf(R::kScoreMenu, CUIScore::kMenuPen));
+    EXPECT_EQ(score->state().tool, CScoreState::kPen);
     EXPECT_STREQ(R::labelOf(R::kAutomationMenu, 11), "Volume (detail)");
 
     CSQEvent* a = note(4000, 8000, 48);
