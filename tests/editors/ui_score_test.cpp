@@ -183,6 +183,15 @@ TEST_F(ScoreTest, LabelsSitAboveAndBelowTheNote) {
     n->handEdited = 1;  // shown with a "*"
     EXPECT_EQ(score->lyricLabelRect(*n).right - l.left, (font.measure("Hello*") + 3) / 4 + 8);
     EXPECT_EQ(score->phonemeLabelRect(*n).top, r.bottom + 1);
+
+    // A press on the label makes its note the only selected one and
+    // neither inserts nor moves anything, even with the pen.
+    CSQEvent* other = note(40000, 44000, 48);
+    other->selected = true;
+    score->state().tool = CScoreState::kPen;
+    dragFrom(0, l.left + 3, l.top + 5, l.left + 40, l.top + 5);
+    EXPECT_EQ(starts(), (std::vector<float>{20000, 40000}));
+    EXPECT_EQ(selection(), (std::vector<bool>{true, false}));
 }
 
 TEST_F(ScoreTest, DrawsNotesInTheirColoursInsideTheControl) {
