@@ -58,18 +58,24 @@ CUIRectangle CUIScore::draw(CUnifiedDC& d) {
     const CGLBitmap& ground = skin.bitmap(skin::kScoreGround);
     d.blit(CUnifiedDC::kCopy, rect.left, rect.top, rect.left + std::min(ground.width(), kWidth),
            rect.top + std::min(ground.height(), kHeight), ground, 0, 0);
-    drawRowLabels(d);
-    drawGrid(d);
-    drawShadows(d);
-    drawNotes(d);
-    {
-        const CUIClip lane(d, {rect.left + CScoreView::kLaneLeft, rect.top + CScoreView::kLaneTop,
-                               rect.left + CScoreView::kLaneRight, rect.top + CScoreView::kLaneBottom});
+    // A strip redraw (the play line, the info text) skips the areas it misses.
+    const DCRect c = d.clip();
+    const auto shown = [&](int l, int t, int r, int b) {
+        return rect.left + l <= c.right && rect.left + r > c.left && rect.top + t <= c.bottom && rect.top + b > c.top;
+    };
+    using V = CScoreView;
+    if (shown(V::kLabelLeft, V::kNoteTop, V::kLabelRight, V::kNoteBottom)) drawRowLabels(d);
+    if (shown(V::kNoteLeft, V::kNoteTop, V::kNoteRight, V::kLaneBottom)) {
+        drawGrid(d);
+        drawShadows(d);
+        drawNotes(d);
+        const CUIClip lane(d, {rect.left + V::kLaneLeft, rect.top + V::kLaneTop, rect.left + V::kLaneRight,
+                               rect.top + V::kLaneBottom});
         curves.drawLane(d, score, rect.left, rect.top);
     }
     drawPlayLine(d);
-    drawRuler(d);
-    drawToolbar(d);
+    if (shown(V::kNoteLeft, V::kRulerTop, V::kNoteRight, V::kRulerBottom)) drawRuler(d);
+    if (shown(0, V::kToolTop, kWidth, V::kToolTop + V::kToolHeight)) drawToolbar(d);
     drawInfo(d);
     d.setPenColor(pen);
     return rect;
