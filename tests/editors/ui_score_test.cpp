@@ -34,7 +34,7 @@ struct FakeHost : CScoreHost {
 
 constexpr int kLeft = 150, kTop = 62;
 constexpr float kTicksPerPixel = 80;  // the window the tests use: 652 x 80 ticks
-constexpr int kShift = ui::kShift, kCtrl = ui::kControl;
+constexpr int kShift = ui::kShift;
 
 struct ScoreTest : ControlFixture {
     FakeHost host;
