@@ -2,9 +2,11 @@
 // host callback, and loaded through our host from the built lyrena.so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "files/global_data.h"
 #include "host/vst_host.h"
 #include "params/mixer_entries.h"
+#include "plugin/project_file.h"
 #include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
@@ -322,4 +325,38 @@ TEST(VstSynth, TheEditorsVoiceControlsEditTheSelectedPart) {
     editor->setValue(1, kMixerLevel + 5 * 1024, 0.5f);
     EXPECT_NEAR(s->getParameters().getMixerValue(5, kMixerLevel), 0.5f, 0.01f);
     EXPECT_NEAR(editor->value(1, kMixerLevel + 5 * 1024), s->getParameters().getMixerValue(5, kMixerLevel), 1e-6);
+}
+
+TEST(VstSynth, EachInstanceKeepsItsOwnUndoFilesUntilItCloses) {
+    namespace fs = std::filesystem;
+    const std::string previous = std::getenv("XDG_STATE_HOME");
+    const fs::path state = fs::path(previous) / "vst-synth-undo";
+    const fs::path undo = state / "lyrena" / "Undo";
+    fs::remove_all(state);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(undo)) found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    auto a = makeSynth(), b = makeSynth();
+    EXPECT_EQ(names(), (std::vector<std::string>{"i00tmp", "i01tmp"}));
+    const std::string song = std::string(std::getenv("LYRENA_INSTALL")) + "Default.qlp";
+    ASSERT_TRUE(CProjectFile::loadProject(*a, song.c_str(), nullptr));
+    CSequencer& seq = *a->getSequencer();
+    const int notes = seq.lists[0].noteCount();
+    seq.lists[0].deleteNote(seq.lists[0].head());
+    seq.markChanged();
+    seq.commitUndo();
+    EXPECT_EQ(names(), (std::vector<std::string>{"i00tmp", "i00tmp00", "i00tmp01", "i01tmp"}));
+    EXPECT_TRUE(seq.undo());
+    EXPECT_EQ(seq.lists[0].noteCount(), notes);
+
+    a.reset();
+    b.reset();
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    setenv("XDG_STATE_HOME", previous.c_str(), 1);
+    fs::remove_all(state);
 }
