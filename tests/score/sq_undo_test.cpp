@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLists = kParts;
+constexpr int kLists = CSequencer::kParts;
 
 // All lists in their stored form: equal bytes, equal scores.
 std::vector<uint8_t> stored(const CSQEventList* lists) {
