@@ -48,6 +48,8 @@ public:
     // that undo returns to.
     void loaded(const CSQEventList* lists, int count);
 
+    // Snapshots kept (at most kSlots): undo steps back count() - 1 times,
+    // never onto a slot that was written over.
     int count() const { return snapshots; }
     int nextSlot() const { return slot; }
     std::string slotPath(int n) const;
