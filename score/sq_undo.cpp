@@ -37,6 +37,20 @@ pid_t markerOwner(const std::string& path) {
     return end != text + 4 && pid > 0 ? pid_t(pid) : 0;
 }
 
+// The whole of bytes into a new file at path (never through a link there).
+bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
 bool processGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
@@ -111,10 +125,7 @@ void CSQUndo::snapshot(const CSQEventList* lists, int count) {
     const std::string target = slotPath(slot), temporary = folderPath + prefixText + "new";
     bool written = f.count() == bytes.size();
     if (written) {
-        std::FILE* out = std::fopen(temporary.c_str(), "wbe");
-        written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        if (out && std::fclose(out) != 0) written = false;
-        written = written && std::rename(temporary.c_str(), target.c_str()) == 0;
+        written = writeAll(temporary, bytes) && std::rename(temporary.c_str(), target.c_str()) == 0;
         if (!written) std::remove(temporary.c_str());
     }
     if (written) {

@@ -148,6 +148,29 @@ TEST_F(Undo, OlderStepsComeBackInTurnAndNeverANewerOne) {
     EXPECT_EQ(stored(lists.get()), states[5]);
 }
 
+TEST_F(Undo, ASnapshotThatCannotBeWrittenLeavesNoOlderOneInItsSlot) {
+    auto lists = std::make_unique<CSQEventList[]>(kLists);
+    CSQUndo undo;
+    ASSERT_TRUE(undo.open(path()));
+    undo.loaded(lists.get(), kLists);
+    auto step = [&](int n) {
+        edit(lists.get(), n);
+        undo.markChanged();
+        undo.snapshot(lists.get(), kLists);
+    };
+    for (int n = 1; n <= 16; ++n) step(n);  // every slot written, slot 1 holds step 1
+    ASSERT_EQ(undo.nextSlot(), 1);
+    // A folder where the snapshot is written first makes the next one fail.
+    fs::create_directories(folder / (std::string(undo.prefix()) + "new") / "in-the-way");
+    step(17);
+    EXPECT_TRUE(undo.isChanged());
+    fs::remove_all(folder / (std::string(undo.prefix()) + "new"));
+    step(18);
+    const auto now = stored(lists.get());
+    EXPECT_FALSE(undo.undo(lists.get(), kLists)) << "step 1 must not come back";
+    EXPECT_EQ(stored(lists.get()), now);
+}
+
 TEST_F(Undo, ADamagedOrMissingSnapshotLeavesTheScoreAsItIs) {
     struct Case {
         const char* name;
