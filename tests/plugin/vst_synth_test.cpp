@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "files/cu_file.h"
 #include "files/global_data.h"
 #include "host/vst_host.h"
 #include "params/mixer_entries.h"
-#include "plugin/project_file.h"
 #include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
@@ -334,6 +334,10 @@ TEST(VstSynth, EachInstanceKeepsItsOwnUndoFilesUntilItCloses) {
     const fs::path undo = state / "lyrena" / "Undo";
     fs::remove_all(state);
     setenv("XDG_STATE_HOME", state.c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { setenv("XDG_STATE_HOME", value.c_str(), 1); }
+    } restore{previous};
     auto names = [&] {
         std::vector<std::string> found;
         for (const auto& e : fs::directory_iterator(undo)) found.push_back(e.path().filename().string());
@@ -343,20 +347,25 @@ TEST(VstSynth, EachInstanceKeepsItsOwnUndoFilesUntilItCloses) {
 
     auto a = makeSynth(), b = makeSynth();
     EXPECT_EQ(names(), (std::vector<std::string>{"i00tmp", "i01tmp"}));
-    const std::string song = std::string(std::getenv("LYRENA_INSTALL")) + "Default.qlp";
-    ASSERT_TRUE(CProjectFile::loadProject(*a, song.c_str(), nullptr));
+    // A song read into the instance (as from the host's chunk) is the first step.
     CSequencer& seq = *a->getSequencer();
-    const int notes = seq.lists[0].noteCount();
+    for (int n = 0; n < 4; ++n) seq.lists[n].insertNote(float(n) * 4000, float(n) * 4000, 60);
+    std::vector<uint8_t> song(seq.storedSize());
+    CUFile out;
+    out.attachMemory(song.data(), song.size());
+    seq.write(out);
+    CUFile in;
+    in.attachMemory(static_cast<const void*>(song.data()), song.size());
+    ASSERT_TRUE(seq.read(in));
     seq.lists[0].deleteNote(seq.lists[0].head());
     seq.markChanged();
     seq.commitUndo();
     EXPECT_EQ(names(), (std::vector<std::string>{"i00tmp", "i00tmp00", "i00tmp01", "i01tmp"}));
     EXPECT_TRUE(seq.undo());
-    EXPECT_EQ(seq.lists[0].noteCount(), notes);
+    EXPECT_EQ(seq.lists[0].noteCount(), 1);
 
     a.reset();
     b.reset();
     EXPECT_EQ(names(), std::vector<std::string>{});
-    setenv("XDG_STATE_HOME", previous.c_str(), 1);
     fs::remove_all(state);
 }
