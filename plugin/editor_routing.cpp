@@ -450,6 +450,7 @@ void CEditorRouting::importMidiFile() {
         if (result->timeSignatureFound) seq->setTimeSignature(result->numerator, result->denominator);
         seq->locate(seq->cursorTicks());  // the part's pointer finds the new notes
     }
+    if (imported) seq->undoHistory.loaded(seq->lists, kParts);  // undo returns to the imported song
     if (actions) actions->hideWaitBox();
     refresh();
 }

@@ -477,6 +477,17 @@ void CSQEventList::clear() {
     dragModeValue = kDragNone;
 }
 
+void CSQEventList::replaceWith(CSQEventList& other) {
+    if (&other == this) return;
+    EditScope edit(*this);
+    clear();
+    first = other.first;
+    other.first = other.cursor = other.lastNote = other.dragNote = nullptr;
+    other.dragModeValue = kDragNone;
+    other.appendTail = other.appendLastStart = nullptr;
+    updateLegato();
+}
+
 // ---- stored form ----
 
 void CSQEventList::write(CUFile& f) const {

@@ -97,6 +97,10 @@ public:
     // lanes, 17 pitch, 18 vibrato, 19 volume, 20 tension, 21 open, 22 breath.
     void pasteAutomation(const CSQEvent& source, int selector);
     void clear();
+    // Takes other's notes in place of this list's (whose events retire as
+    // deleted notes do, for the audio thread may still hold them); other
+    // ends empty. other must be a list the audio thread does not read.
+    void replaceWith(CSQEventList& other);
 
     // ---- stored form ----
     void write(CUFile& f) const;
