@@ -206,11 +206,9 @@ void CUIScore::drawNotes(CUnifiedDC& d) {
         d.setPenColor(kRed);
         d.fillRect(std::max(x, n.left + 1), n.top + 1, std::max(x, n.left + 1) + 1, n.bottom);
     }
-    if (!noteView) {
-        curves.drawCurves(d, score, rect.left, rect.top);
-        return;
-    }
-    // Labels over every note box, so a long label is not hidden by the next note.
+    if (!noteView) curves.drawCurves(d, score, rect.left, rect.top);
+    // Labels over every note box, so a long label is not hidden by the next
+    // note; in the curve views too, so that a bend is drawn knowing the words.
     for (CSQEvent* e = firstFrom(*list, v.windowStart); e && e->start < v.windowEnd(); e = e->next)
         if (!e->isEnd()) drawLabels(d, *e);
 }

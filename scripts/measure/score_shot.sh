@@ -46,7 +46,7 @@ yp() { awk -v p="$1" -v t="$top" 'BEGIN { printf "%d", t + 436 - 8 * (p - 24) - 
 move() { xdotool mousemove --window "$window" "$1" "$2"; }
 tool() { xdotool mousemove --window "$window" $((left + $1 + 10)) $((top + 12)) click 1; sleep 0.3; }
 drag() {  # x0 y0 x1 y1 ...: pressed at the first point, released at the last
-    move "$1" "$2"; xdotool mousedown 1; shift 2
+    move "$1" "$2"; sleep 0.2; xdotool mousedown 1; shift 2
     while [ $# -ge 2 ]; do sleep 0.05; move "$1" "$2"; shift 2; done
     sleep 0.1; xdotool mouseup 1; sleep 0.3
 }
@@ -58,13 +58,13 @@ for k in 0 1 2 3; do
     drag "$(xq $((2 * k)).1)" "$y" "$(xq $((2 * k + 1)).5)" "$y" "$(xq $((2 * k + 1)).8)" "$y"
 done
 # The first note's lyric label lies just above it.
-move "$(xq 0.2)" $(( $(yp 57) - 4 - 8 )); xdotool click 1; sleep 0.3
+move "$(xq 0.04)" $(( $(yp 57) - 4 - 8 )); xdotool click 1; sleep 0.3
 xdotool type --delay 40 'Hel- lo world now'
 xdotool key Return; sleep 0.3
-tool 211  # pitch view
+tool 274  # pitch view
 drag "$(xq 4.2)" "$(yp 60)" "$(xq 4.6)" "$(yp 61)" "$(xq 5.0)" "$(yp 62)" "$(xq 5.4)" "$(yp 61)" "$(xq 5.9)" "$(yp 60)"
 move $((left + 400)) $((top + 300)); sleep 0.5
 import -window "$window" "$out/score-pitch.png"; echo "$out/score-pitch.png"
-tool 190  # note view
+tool 253  # note view
 move $((left + 400)) $((top + 300)); sleep 0.5
 import -window "$window" "$out/score-notes.png"; echo "$out/score-notes.png"
