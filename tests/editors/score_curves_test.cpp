@@ -223,11 +223,14 @@ TEST_F(ScoreCurves, BoundaryDragKeepsEveryPhonemeAFractionOfTheNote) {
         for (int i = 0; i < 3; ++i) EXPECT_GE(n->fractions[i], 0.005f);
         EXPECT_TRUE(n->timingValid);
     }
-    // Without valid timing the lane does nothing.
+    // A note whose timing is not computed yet (phonemes just typed) gets it
+    // first: the drag then works on whole fractions again.
     n->timingValid = false;
-    const float before = n->fractions[0];
-    EXPECT_FALSE(laneStroke({{2000, 30}, {5000, 30}}));
-    EXPECT_EQ(n->fractions[0], before);
+    n->fractions[0] = 0.9f;
+    EXPECT_TRUE(laneStroke({{2000, 30}, {3000, 30}}));
+    EXPECT_TRUE(n->timingValid);
+    EXPECT_EQ(sum(n->fractions, 3), 1.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_GE(n->fractions[i], 0.005f);
 }
 
 TEST_F(ScoreCurves, CtrlDragSetsTheLevelOfASoundingPhoneme) {

@@ -209,11 +209,11 @@ TEST_F(ScoreByHand, APhraseDrawnAndTypedIsSavedAndSungAtItsPitches) {
 TEST_F(ScoreByHand, AMovedNoteComesBackWithUndoAndAPhrasePastesIntoAnotherPart) {
     drawFourNotes(*this);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(at(xOf(kQuarter * 5), yOf(40), "click 1")) << "ends the typing the last note started";
-
-    // The last note moved a quarter note later with the select tool, then
-    // undone from the toolbar.
+    // The select tool; the press ends the typing the last note started.
     ASSERT_TRUE(tool(0));
+    ASSERT_TRUE(idleUntil([&] { return score->state().tool == CScoreState::kSelect && !score->typer().active(); }));
+
+    // The last note moved a quarter note later, then undone from the toolbar.
     CSQEvent* last = note(0, 3);
     const float before = last->start;
     const int y = yOf(kPitches[3]);
@@ -243,6 +243,61 @@ TEST_F(ScoreByHand, AMovedNoteComesBackWithUndoAndAPhrasePastesIntoAnotherPart) 
         EXPECT_STREQ(note(1, k)->lyric, note(0, k)->lyric);
     }
     EXPECT_EQ(list(0).noteCount(), 4) << "part 1 keeps its notes";
+}
+
+// A long lyric typed syllable by syllable (Space goes on to the next note,
+// each one an undo step), undone sixteen times: the history keeps its
+// sixteen files while the editor works, and the instance leaves none behind
+// when it closes.
+TEST_F(ScoreByHand, TwoHundredSyllablesAndSixteenUndosLeaveNoFilesBehind) {
+    constexpr int kSyllables = 200;
+    CSequencer& seq = *synth->getSequencer();
+    for (int k = 0; k < kSyllables; ++k)
+        ASSERT_TRUE(list(0).insertSpan(kQuarter * k, kQuarter * k + 12000, 60 + k % 5));
+    seq.undoHistory.loaded(seq.lists, CSequencer::kParts);
+    const std::string folder = std::string(std::getenv("XDG_STATE_HOME")) + "/lyrena/Undo/";
+    const std::string prefix = seq.undoHistory.prefix();
+    ASSERT_FALSE(prefix.empty()) << "the undo history is not open";
+    auto files = [&] {
+        int n = 0;
+        for (const auto& f : std::filesystem::directory_iterator(folder))
+            n += f.path().filename().string().rfind(prefix, 0) == 0;
+        return n;
+    };
+
+    const CUIRectangle label = score->lyricLabelRect(*note(0, 0));
+    ASSERT_TRUE(at((label.left + label.right) / 2, (label.top + label.bottom) / 2, "click 1"));
+    ASSERT_TRUE(idleUntil([&] { return score->typer().active(); }));
+    std::string phrase;
+    for (int k = 0; k < kSyllables; ++k) phrase += k % 2 ? "lo " : "la ";
+    phrase.pop_back();
+    ASSERT_TRUE(xtest::xdotool("type --delay 4 '" + phrase + "'"));
+    ASSERT_TRUE(xtest::xdotool("key Return"));
+    ASSERT_TRUE(idleUntil([&] { return !score->typer().active() && std::string(note(0, kSyllables - 1)->lyric) == "lo"; },
+                          30))
+        << "the last note's lyric: " << note(0, kSyllables - 1)->lyric;
+    for (int k = 0; k < kSyllables; ++k) ASSERT_STREQ(note(0, k)->lyric, k % 2 ? "lo" : "la") << "note " << k;
+    EXPECT_EQ(seq.undoHistory.count(), CSQUndo::kSlots);
+    EXPECT_EQ(files(), CSQUndo::kSlots + 1) << "sixteen snapshots and the instance's marker";
+
+    // Sixteen presses of the undo button: fifteen steps back, the last finds
+    // nothing older.
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(tool(5));
+        for (int j = 0; j < 3; ++j) dispatch(effEditIdle);
+    }
+    ASSERT_TRUE(idleUntil([&] { return seq.undoHistory.count() == 1; }));
+    const int back = kSyllables - (CSQUndo::kSlots - 1);  // the notes typed when the oldest step was kept
+    EXPECT_STREQ(note(0, back - 1)->lyric, back % 2 ? "la" : "lo");
+    EXPECT_STREQ(note(0, back)->lyric, "") << "the syllables after the oldest step are undone";
+    EXPECT_EQ(files(), 2) << "the oldest snapshot and the marker";
+
+    // The editor closes, then the instance: nothing of it is left.
+    dispatch(effEditClose);
+    EXPECT_EQ(files(), 2) << "the editor's closing keeps the history of the open instance";
+    synth.reset();
+    e = nullptr;
+    EXPECT_EQ(files(), 0);
 }
 
 }  // namespace
