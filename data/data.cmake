@@ -40,7 +40,8 @@ if(LYRENA_ABC2MIDI)
   set(LYRENA_DEFAULT_PROJECT ${LYRENA_INSTALL_DIR}/Default.qlp)
   add_custom_command(
     OUTPUT ${LYRENA_DEFAULT_PROJECT}
-    COMMAND ${CMAKE_COMMAND} -E env LYRENA_HOME=${LYRENA_INSTALL_DIR}/
+    # The tool's undo snapshots stay in the build, out of the user's folder.
+    COMMAND ${CMAKE_COMMAND} -E env LYRENA_HOME=${LYRENA_INSTALL_DIR}/ XDG_STATE_HOME=${CMAKE_BINARY_DIR}/default/state
             sh ${CMAKE_SOURCE_DIR}/data/default/make_default.sh $<TARGET_FILE:lyrena> ${LYRENA_ABC2MIDI}
             ${CMAKE_BINARY_DIR}/default ${LYRENA_DEFAULT_PROJECT}
     # The song holds its parts' phoneme sets and looked-up words: a changed

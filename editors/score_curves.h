@@ -19,6 +19,10 @@ public:
     void curveRelease(CScoreState& s);
 
     // ---- automation area ----
+    // The lane is the host's automationLane(). In the phoneme lane a press
+    // picks the nearest boundary of the first selected note (its timing
+    // made valid first); Ctrl+press picks a phoneme for its level, taken
+    // only for phonemes that sound in the part's phoneme model.
     bool lanePress(CScoreState& s, int flags, int x, int y, int left, int top);
     void laneDrag(CScoreState& s, int flags, int x, int y, int left, int top);
     void laneRelease(CScoreState& s);
@@ -34,12 +38,18 @@ public:
     void drawLane(CUnifiedDC& dc, CScoreState& s, int left, int top);
 
 private:
+    void strokeCurve(CScoreState& s, float t, float value);
+    void setNoteValues(CScoreState& s, float t0, float y0, float t1, float y1);
+    static bool acceptsLevel(const CScoreState& s, int phonemeId);
+
     enum LaneMode { kLaneIdle, kLaneValue, kLaneBoundary, kLaneLevel, kLaneDetail, kLaneAcross };
     LaneMode laneMode = kLaneIdle;
     enum CurveMode { kCurveIdle, kCurveDraw, kCurveScale };
     CurveMode curveMode = kCurveIdle;
     float lastTick = 0, lastValue = 0;
     float pressY = 0, depthAtPress = 0;
+    bool inverted = false;  // the scaled curve was inverted during this drag
+    int laneView = -1;      // the automation view a lane gesture began in
     int boundary = -1, phoneme = -1;
     float pressNoteStart = -1;  // the note a gesture works on, by its start
 };

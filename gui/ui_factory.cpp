@@ -90,12 +90,40 @@ CUIObject* createClass(const char* code) {
     return nullptr;
 }
 
+struct Registered {
+    char code[5] = {};
+    ControlMaker make = nullptr;
+};
+Registered registered[4];
+
+ControlMaker registeredMaker(const char* code) {
+    for (const Registered& r : registered)
+        if (r.make && !std::strcmp(r.code, code)) return r.make;
+    return nullptr;
+}
+
 }  // namespace
+
+void setControlMaker(const char* code, ControlMaker make) {
+    Registered* free = nullptr;
+    for (Registered& r : registered) {
+        if (r.make && !std::strncmp(r.code, code, 4)) {
+            r.make = make;
+            return;
+        }
+        if (!r.make && !free) free = &r;
+    }
+    if (!free || !make) return;
+    std::snprintf(free->code, sizeof free->code, "%.4s", code);
+    free->make = make;
+}
 
 CUIObject* createControl(const char* code) {
     for (const TypeCode& t : kCodes) {
         if (std::strncmp(code, t.code, 4)) continue;
         if (CUIObject* c = createClass(t.code)) return c;
+        if (ControlMaker make = registeredMaker(t.code))
+            if (CUIObject* c = make()) return c;
         CUIObject* c = new CUIPlaceholder(t.code);
         c->rect = {0, 0, t.width, t.height};
         return c;

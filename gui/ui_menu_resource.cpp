@@ -79,12 +79,48 @@ struct Table {
         command(R::kFileMenu, 13, "Render loop...");
         command(R::kFileMenu, 14, "Render choir loop...");
 
+        addScoreMenus();
         addValueLists();
         addTransportMenus();
         addPhonemeMenus();
         addPrograms(R::kPrograms64, 8, 8, "Program");
         addPrograms(R::kBanks, 8, 16, "Bank");
         addPrograms(R::kPrograms128, 8, 16, "Program");
+    }
+
+    void addScoreMenus() {
+        using R = CUIMenuResource;
+        static const struct {
+            int value;
+            const char* label;
+        } lanes[] = {{9, "Phonemes"}, {11, "Volume (detail)"}, {12, "Tension (detail)"}, {13, "Breath (detail)"},
+                     {14, "Open (detail)"}, {20, "Volume"}, {21, "Tension"}, {22, "Breath"}, {23, "Open"},
+                     {0, "Velocity"}, {1, "Gender"}, {2, "Brightness"}};
+        for (const auto& l : lanes) command(R::kAutomationMenu, l.value, l.label);
+
+        const int m = R::kScoreMenu;
+        command(m, 1, "Select");
+        command(m, 2, "Pen");
+        command(m, 3, "Eraser");
+        separator(m);
+        command(m, 4, "Select all");
+        command(m, 5, "Copy selected");
+        command(m, 6, "Copy all");
+        command(m, 7, "Paste");
+        command(m, 8, "Delete selected");
+        separator(m);
+        command(m, 15, "Copy automation");
+        submenu(m, R::kScorePasteMenu, "Paste to selected...");
+        static const char* const what[] = {"all", "Pitch", "Vibrato", "Volume", "Tension", "Open", "Breath"};
+        for (int i = 0; i < 7; ++i) command(R::kScorePasteMenu, 16 + i, what[i]);
+        separator(m);
+        command(m, 9, "Note view");
+        command(m, 10, "Pitch view");
+        command(m, 11, "Vibrato view");
+        separator(m);
+        command(m, 12, "Loop all");
+        command(m, 13, "Loop selected");
+        command(m, 14, "Loop window");
     }
 
     void addValueLists() {

@@ -40,6 +40,12 @@ public:
     static constexpr int kColourInverted = 6;
     static constexpr int kFileMenu = 280;
     static constexpr int kHelpMenu = 399;
+    // The score editor: the lane its automation area shows (values the
+    // lane codes), and its right-click menu with the automation paste
+    // submenu.
+    static constexpr int kAutomationMenu = 282;
+    static constexpr int kScoreMenu = 283;
+    static constexpr int kScorePasteMenu = 2830;
     // Phoneme menus, values phoneme ids: English flat, German in the groups
     // consonants, vowels and diphthongs.
     static constexpr int kEnglishPhonemes = 281;

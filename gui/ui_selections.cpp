@@ -13,6 +13,7 @@
 #include "gui/ui_values.h"
 #include "gui/unified_dc.h"
 #include "params/descriptors.h"
+#include "params/system_entries.h"
 #include "params/value_lists.h"
 
 namespace {
@@ -34,6 +35,14 @@ const ParamDescriptor* descriptor(int space, int index) {
 std::vector<int> choices(int space, int index) {
     std::vector<int> out;
     if (space == 43 || space == 44) return {0, 1};  // two-way switches
+    if (space == 9 && index == kSystemAutomation) {
+        // The score editor's lanes: the values of their menu.
+        using R = CUIMenuResource;
+        for (int e = R::firstEntry(R::kAutomationMenu); e; e = R::nextEntry(R::kAutomationMenu, e))
+            if (R::value(e) >= 0) out.push_back(R::value(e));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     if (const ParamDescriptor* d = descriptor(space, index); d && d->valueList) {
         const ValueList& list = valueList(d->valueList);
         for (int i = 0; i < list.count; ++i)
@@ -53,6 +62,7 @@ int selectionMenu(int space, int index) {
     static constexpr int kTransportMenus[] = {R::kSustainMenu, R::kTransportMenu, R::kNumeratorMenu,
                                               R::kDenominatorMenu, R::kNoteValueMenu};
     if (space >= 43 && space <= 47) return kTransportMenus[space - 43];
+    if (space == 9 && index == kSystemAutomation) return R::kAutomationMenu;
     // The menu that lists the value list of the value.
     const ParamDescriptor* d = descriptor(space, index);
     return d ? R::listMenu(d->valueList) : 0;

@@ -14,6 +14,21 @@ std::string withSlash(std::string s) {
     return s;
 }
 
+// The folder an XDG variable names when it holds an absolute path (a
+// relative one is ignored, as the convention says), else fallback below the
+// home folder (or below /tmp without one); ends with "lyrena/".
+std::string xdgFolder(const char* variable, const char* fallback) {
+    const char* xdg = std::getenv(variable);
+    std::string base;
+    if (xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/" + fallback;
+    else
+        base = "/tmp";
+    return withSlash(base) + "lyrena/";
+}
+
 }  // namespace
 
 std::string installationFolder() {
@@ -28,17 +43,9 @@ std::string installationFolder() {
     return "/";
 }
 
-std::string userFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
-    return withSlash(base) + "lyrena/";
-}
+std::string userFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string stateFolder() { return xdgFolder("XDG_STATE_HOME", ".local/state"); }
 
 std::string settingsFile() { return userFolder() + "settings.ini"; }
 

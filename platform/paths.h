@@ -15,6 +15,11 @@ std::string installationFolder();
 // with '/'.
 std::string userFolder();
 
+// The instrument's state that outlives no session, $XDG_STATE_HOME/lyrena/
+// (with ~/.local/state when unset): the score's undo snapshots. Ends with
+// '/'.
+std::string stateFolder();
+
 // userFolder() + "settings.ini".
 std::string settingsFile();
 

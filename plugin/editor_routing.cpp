@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/global_data.h"
+#include "gui/ui_menu_resource.h"
 #include "params/mixer_entries.h"
 #include "params/system_entries.h"
 #include "params/value_lists.h"
@@ -33,24 +34,6 @@ bool finite(float x) { return std::isfinite(x); }
 void put(char* out, size_t size, const char* text) {
     if (out && size) std::snprintf(out, size, "%s", text ? text : "");
 }
-
-struct MenuItem {
-    int value;
-    const char* text;
-};
-
-template <size_t N>
-const char* menuText(const MenuItem (&items)[N], int value) {
-    for (const MenuItem& i : items)
-        if (i.value == value) return i.text;
-    return "";
-}
-
-// What the score editor's automation area can show.
-constexpr MenuItem kLaneItems[] = {{9, "Phonemes"},         {11, "Volume (detail)"}, {12, "Tension (detail)"},
-                               {13, "Breath (detail)"}, {14, "Open (detail)"},   {20, "Volume"},
-                               {21, "Tension"},         {22, "Breath"},          {23, "Open"},
-                               {0, "Velocity"},         {1, "Gender"},           {2, "Brightness"}};
 
 constexpr int kSampleRates[] = {96000, 88200, 48000, 44100, 32000, 22050};
 
@@ -467,6 +450,7 @@ void CEditorRouting::importMidiFile() {
         if (result->timeSignatureFound) seq->setTimeSignature(result->numerator, result->denominator);
         seq->locate(seq->cursorTicks());  // the part's pointer finds the new notes
     }
+    if (imported) seq->undoHistory.loaded(seq->lists, kParts);  // undo returns to the imported song
     if (actions) actions->hideWaitBox();
     refresh();
 }
@@ -624,7 +608,7 @@ void CEditorRouting::systemText(int command, char* out, size_t size) {
     case kSystemReverbPreset: put(out, size, "Reverb"); return;
     case kSystemChorusPreset: put(out, size, "Preset"); return;
     case kSystemColourScheme: put(out, size, "UI Design"); return;
-    case kSystemAutomation: put(out, size, menuText(kLaneItems, lane)); return;
+    case kSystemAutomation: put(out, size, CUIMenuResource::labelOf(CUIMenuResource::kAutomationMenu, lane)); return;
     case kSystemPhonemeList: {
         const CPhoneme& model = parameters.phonemes[selected];
         put(out, size, phonemeToken(model.language, model.selectedSlot() / 2));

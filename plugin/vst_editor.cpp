@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "editors/ui_score.h"
 #include "files/global_data.h"
 #include "gui/ui_background.h"
 #include "gui/ui_dialog.h"
+#include "gui/ui_factory.h"
 #include "gui/ui_head.h"
 #include "gui/ui_menu_resource.h"
 #include "params/midi_assign.h"
@@ -48,8 +50,14 @@ bool CVSTEditor::open(void* parentWindow) {
     head->setWindow(&window);
     head->setMidiLearn(this);
     head->setNameStore(this);
-    // The controls from the layout; without one the background alone.
+    // The controls from the layout; without one the background alone. The
+    // score editor lives above the drawing layer: its maker comes from here.
+    setControlMaker("SCOR", [] { return static_cast<CUIObject*>(new CUIScore); });
     if (!head->load() || !head->count()) head->add(new CUIBackground);
+    if (CUIScore* score = scoreEditor()) {
+        score->attach(&scoreHost);
+        score->state().part = plugin->getPrograms().selectedPart;
+    }
     refreshPhonemeSetMenu();
     head->redrawAll();
     refreshPending = false;
@@ -208,6 +216,18 @@ void CVSTEditor::redraw(int group, int address) {
 
 void CVSTEditor::partSelected(int part) {
     if (head) head->setSelectedPart(part);
+    if (CUIScore* score = scoreEditor(); score && score->state().part != part) {
+        score->blur();
+        score->state().part = part;
+        score->invalidate();
+    }
+}
+
+CUIScore* CVSTEditor::scoreEditor() const {
+    if (!head) return nullptr;
+    for (CUIObject* c = head->head(); c; c = c->next)
+        if (auto* score = dynamic_cast<CUIScore*>(c)) return score;
+    return nullptr;
 }
 
 namespace {

@@ -15,10 +15,12 @@
 #include "params/pi_base.h"
 #include "plugin/editor_actions.h"
 #include "plugin/editor_routing.h"
+#include "plugin/score_host.h"
 #include "platform/audio_effect.h"
 
 class CVSTSynth;
 class CUIHead;
+class CUIScore;
 
 class CVSTEditor : public AEffEditor,
                    public CParamListener,
@@ -95,6 +97,8 @@ private:
     // The phoneme set menu names the sets as their files are now and ticks
     // the selected part's.
     void refreshPhonemeSetMenu();
+    // The score editor of the layout (nullptr without one).
+    CUIScore* scoreEditor() const;
 
     // A finished file dialog: the value that opened it is set again.
     void collectFileDialog();
@@ -112,6 +116,7 @@ private:
 
     CVSTSynth* plugin;
     CEditorRouting values;
+    CVSTScoreHost scoreHost{*plugin, values};
     vst::ERect rect{0, 0, kHeight, kWidth};
     CWnd window;
     CUnifiedDC dc;

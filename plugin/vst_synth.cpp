@@ -12,6 +12,7 @@
 #include "files/debug.h"
 #include "files/global_data.h"
 #include "files/wave_io.h"
+#include "platform/paths.h"
 #include "plugin/project_file.h"
 #include "plugin/vendor_requests.h"
 #include "plugin/vst_editor.h"
@@ -74,6 +75,9 @@ CVSTSynth::CVSTSynth(HostCallback host)
         sequencer = new (std::nothrow) CSequencer(&engine, &parameters, midi);
         if (midi) midi->setLiveHook(sequencer);
         programs.attach(sequencer, &parameters);
+        // Before the default project is read, so that it becomes the score
+        // undo returns to.
+        if (sequencer) sequencer->undoHistory.open(platform::stateFolder() + "Undo/");
 
         if (editor) {
             // Missing files leave the start-up voice and programs in place.

@@ -543,8 +543,12 @@ bool CSequencer::undo() {
     bool wasPlaying = playing;
     playing = false;
     bool restored = undoHistory.undo(lists, kParts);
-    if (restored) listsReplaced.store(true);
-    reposition = true;
+    if (restored) {
+        // Only replaced lists send the audio thread looking for its notes
+        // again; a refused undo leaves playback where it was.
+        listsReplaced.store(true);
+        reposition = true;
+    }
     playing = wasPlaying;
     return restored;
 }

@@ -424,18 +424,24 @@ bool CSQEventList::setLyricAndPhonemes(float t, const char* lyric, const uint8_t
 }
 
 int CSQEventList::collectWordBefore(const char* syllables[16]) const {
-    CSQEvent* selected = nextSelected(nullptr);
-    if (!selected) return 0;
+    CSQEvent* notes[16];
+    int count = collectWordBefore(nextSelected(nullptr), notes);
+    for (int i = 0; i < count; ++i) syllables[i] = notes[i]->lyric;
+    return count;
+}
+
+int CSQEventList::collectWordBefore(const CSQEvent* note, CSQEvent* notes[16]) const {
+    if (!note) return 0;
     int count = 0;
-    for (CSQEvent* e = first; e && e != selected; e = e->next) {
+    for (CSQEvent* e = first; e && e != note; e = e->next) {
         if (e->isEnd()) continue;
         if (!e->wordContinues()) {
             count = 0;
             continue;
         }
-        if (count < 16) syllables[count++] = e->lyric;
+        if (count < 16) notes[count++] = e;
     }
-    if (count > 0 && std::strcmp(syllables[count - 1], "-") == 0 && !selected->startsWithHyphen()) return 0;
+    if (count > 0 && std::strcmp(notes[count - 1]->lyric, "-") == 0 && !note->startsWithHyphen()) return 0;
     return count;
 }
 
@@ -469,6 +475,17 @@ void CSQEventList::clear() {
     }
     first = cursor = lastNote = dragNote = nullptr;
     dragModeValue = kDragNone;
+}
+
+void CSQEventList::replaceWith(CSQEventList& other) {
+    if (&other == this) return;
+    EditScope edit(*this);
+    clear();
+    first = other.first;
+    other.first = other.cursor = other.lastNote = other.dragNote = nullptr;
+    other.dragModeValue = kDragNone;
+    other.appendTail = other.appendLastStart = nullptr;
+    updateLegato();
 }
 
 // ---- stored form ----

@@ -91,10 +91,16 @@ public:
     bool setLyricAndPhonemes(float t, const char* lyric, const uint8_t* numbers, const uint8_t* bytes);
     // Lyrics of the word that continues into the first selected note.
     int collectWordBefore(const char* syllables[16]) const;
+    // The notes of the word that continues into note, by the same rule.
+    int collectWordBefore(const CSQEvent* note, CSQEvent* notes[16]) const;
     // Copies automation of source into every selected note: 16 pitch and all
     // lanes, 17 pitch, 18 vibrato, 19 volume, 20 tension, 21 open, 22 breath.
     void pasteAutomation(const CSQEvent& source, int selector);
     void clear();
+    // Takes other's notes in place of this list's (whose events retire as
+    // deleted notes do, for the audio thread may still hold them); other
+    // ends empty. other must be a list the audio thread does not read.
+    void replaceWith(CSQEventList& other);
 
     // ---- stored form ----
     void write(CUFile& f) const;

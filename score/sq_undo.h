@@ -25,8 +25,10 @@ public:
     CSQUndo(const CSQUndo&) = delete;
     CSQUndo& operator=(const CSQUndo&) = delete;
 
-    // Claims a prefix in folder (created when missing; ends with '/').
-    // False when the folder cannot be used: the history then stays closed.
+    // Claims a prefix in folder (created when missing): the first free one,
+    // or one whose marker names a process that no longer runs (its
+    // snapshots are deleted). False when the folder cannot be used or all
+    // prefixes belong to running instances: the history then stays closed.
     bool open(const std::string& folder);
     bool isOpen() const { return !folderPath.empty(); }
     const char* prefix() const { return prefixText; }
@@ -39,17 +41,22 @@ public:
     // or, when the file is missing or damaged, none. False when nothing was
     // restored (the lists unchanged).
     bool undo(CSQEventList* lists, int count);
-    // Deletes the slot files (and the marker when asked); the count becomes 0.
+    // Deletes the slot files; the count becomes 0. With the marker the
+    // prefix is given up and the history closes.
     void reset(bool withMarker);
     // After a project or song was read: the loaded score becomes the base
     // that undo returns to.
     void loaded(const CSQEventList* lists, int count);
 
+    // Snapshots kept (at most kSlots): undo steps back count() - 1 times,
+    // never onto a slot that was written over.
     int count() const { return snapshots; }
     int nextSlot() const { return slot; }
     std::string slotPath(int n) const;
 
 private:
+    void removeSlots();
+
     std::string folderPath;
     char prefixText[16] = {};
     bool ownMarker = false;

@@ -20,4 +20,5 @@ command -v xdotool >/dev/null || { echo "editor_figures.sh: xdotool is not insta
 # The build's plug-in data, the user's settings left alone.
 export LYRENA_HOME=${LYRENA_HOME:-$build/test-home/}
 export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$build/test-config}
+export XDG_STATE_HOME=${XDG_STATE_HOME:-$build/test-state}
 xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' "$build/tests/editor_figures" "$changes" "$switches" "$seconds"

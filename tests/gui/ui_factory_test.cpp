@@ -29,6 +29,24 @@ TEST(LayoutFactory, EveryCodeMakesAControlThatReportsItAndNothingElseDoes) {
         EXPECT_EQ(createControl(code), nullptr) << code;
 }
 
+TEST(LayoutFactory, ControlsOfHigherLayersComeFromTheirRegisteredMaker) {
+    struct Made : CUIObject {
+        Made() : CUIObject(2, 0, 0, 0) {}
+        const char* typeCode() const override { return "SCOR"; }
+    };
+    const ControlMaker make = [] { return static_cast<CUIObject*>(new Made); };
+    setControlMaker("SCOR", make);
+    setControlMaker("KNOB", make);  // a code with its own class keeps it
+    std::unique_ptr<CUIObject> score(createControl("SCOR")), knob(createControl("KNOB"));
+    EXPECT_TRUE(dynamic_cast<Made*>(score.get()));
+    EXPECT_FALSE(dynamic_cast<Made*>(knob.get()));
+    setControlMaker("SCOR", nullptr);
+    setControlMaker("KNOB", nullptr);
+    score.reset(createControl("SCOR"));
+    ASSERT_TRUE(score);
+    EXPECT_FALSE(dynamic_cast<Made*>(score.get()));  // a placeholder again
+}
+
 TEST(LayoutFactory, KnobsStartAtTheSizeOfTheirImage) {
     const struct { const char* code; int width, height; } sizes[] = {
         {"KNOB", 42, 42}, {"SKNB", 32, 32}, {"MKNB", 21, 21}, {"MWHL", 12, 50}, {"SLDR", 42, 144}};

@@ -8,6 +8,7 @@
 #include "gui/ui_menu_resource.h"
 #include "gui/ui_selections.h"
 #include "params/descriptors.h"
+#include "params/system_entries.h"
 #include "params/value_lists.h"
 #include "tests/gui/control_fixture.h"
 
@@ -141,6 +142,19 @@ TEST_F(Selections, DrawingStaysInside) {
         s->focus();
         expectDrawsInside(*s);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AutomationSelection, OffersTheScoreLanesAndStepsThroughThem) {
+    EXPECT_EQ(selectionMenu(9, kSystemAutomation), CUIMenuResource::kAutomationMenu);
+    EXPECT_STREQ(CUIMenuResource::labelOf(CUIMenuResource::kAutomationMenu, 20), "Volume");
+    // Lanes 3..8 do not exist: the keys skip them.
+    EXPECT_EQ(nextSelectionValue(9, kSystemAutomation, 2, uikey::kUp), 9);
+    EXPECT_EQ(nextSelectionValue(9, kSystemAutomation, 9, uikey::kDown), 2);
+    EXPECT_EQ(nextSelectionValue(9, kSystemAutomation, 14, uikey::kEnd), 23);
 }
 
 }  // namespace

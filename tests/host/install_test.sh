@@ -49,7 +49,7 @@ done
 # home and settings of its own, so that it must find ../lib/lxvst/LYRENA.
 installed() {
   run env -u LYRENA_HOME -u LYRENA_PLUGIN -u LYRENA_CLI HOME="$scratch/home" \
-      XDG_CONFIG_HOME="$scratch/home/.config" "$tool" "$@"
+      XDG_CONFIG_HOME="$scratch/home/.config" XDG_STATE_HOME="$scratch/home/.local/state" "$tool" "$@"
 }
 installed --version
 [ "$(cat "$scratch/out")" = "lyrena $version" ] || fail "--version printed: $(cat "$scratch/out")"

@@ -70,8 +70,8 @@ struct EditorByHand : testing::Test {
     IntPtr dispatch(Int32 opcode, Int32 index = 0, IntPtr value = 0, void* ptr = nullptr) {
         return e->dispatcher(e, opcode, index, value, ptr, 0);
     }
-    bool idleUntil(const std::function<bool()>& done) {
-        return xtest::pumpUntil([&] { dispatch(effEditIdle); }, done);
+    bool idleUntil(const std::function<bool()>& done, double seconds = 5) {
+        return xtest::pumpUntil([&] { dispatch(effEditIdle); }, done, seconds);
     }
     unsigned long pixel(int x, int y) { return host.pixel(x, y); }
     // A control's rectangle as the X server shows it.

@@ -588,10 +588,19 @@ TEST_F(EditorRouting, ProjectAndVoiceFilesThroughTheirDialogs) {
 
 TEST_F(EditorRouting, MidiFileImportIntoTheSelectedPart) {
     programs().selectPart(4);
+    for (int n = 0; n < 2; ++n) {  // steps an undo could go back to
+        seq().lists[4].insertNote(float(n) * 8000, float(n) * 8000, 60);
+        seq().markChanged();
+        seq().commitUndo();
+    }
+    ASSERT_EQ(seq().undoHistory.count(), 2);
     editor.answers.push_back(std::string(std::getenv("LYRENA_SOURCE")) + "/tests/fixtures/far_second_note.mid");
     routing->set(kEditorSystem, 136, 0);
-    EXPECT_GT(seq().lists[4].noteCount(), 0);
+    const int imported = seq().lists[4].noteCount();
+    EXPECT_GT(imported, 0);
     EXPECT_EQ(seq().lists[0].noteCount(), 0);
+    EXPECT_FALSE(seq().undo()) << "the imported song is the first step";
+    EXPECT_EQ(seq().lists[4].noteCount(), imported);
     ASSERT_EQ(editor.waitBoxes.size(), 1u);
     EXPECT_EQ(editor.waitBoxes[0], "Processing MIDI file - please wait");
     EXPECT_EQ(editor.waitBoxesHidden, 1);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "editors/ui_score.h"
 #include "gui/ui_dialog.h"
 #include "gui/ui_head.h"
 #include "gui/ui_object.h"
@@ -75,8 +76,12 @@ TEST_F(EditorHost, OpensWithEveryControlOfItsLayout) {
     ASSERT_TRUE(head);
     EXPECT_EQ(head->count(), lines);
     EXPECT_STREQ(head->head()->typeCode(), "BKGD");
-    // The score page shows first.
-    EXPECT_TRUE(head->findByType("SCOR"));
+    // The score page shows first, with the editor itself (not its
+    // placeholder) working on the instrument's sequencer.
+    auto* score = dynamic_cast<CUIScore*>(head->findByType("SCOR"));
+    ASSERT_TRUE(score);
+    ASSERT_TRUE(score->state().host);
+    EXPECT_EQ(score->state().sequencer(), synth->getSequencer());
     dispatch(effEditClose);
 }
 
@@ -91,6 +96,9 @@ TEST_F(EditorHost, ARealClickOnAPartTabSelectsThatPart) {
     ASSERT_TRUE(xtest::xdotool("mousemove --window " + id + " 883 " + std::to_string(114 + 48 * 3 + 20) + " click 1"));
     ASSERT_TRUE(idleUntil([&] { return head->buttonDownCount() > 0; })) << "the click never reached the registry";
     EXPECT_TRUE(idleUntil([&] { return head->selectedPart() == 3; }));
+    auto* score = dynamic_cast<CUIScore*>(head->findByType("SCOR"));
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->state().part, 3);
     dispatch(effEditClose);
 }
 

@@ -2,13 +2,16 @@
 // host callback, and loaded through our host from the built lyrena.so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/cu_file.h"
 #include "files/global_data.h"
 #include "host/vst_host.h"
 #include "params/mixer_entries.h"
@@ -322,4 +325,47 @@ TEST(VstSynth, TheEditorsVoiceControlsEditTheSelectedPart) {
     editor->setValue(1, kMixerLevel + 5 * 1024, 0.5f);
     EXPECT_NEAR(s->getParameters().getMixerValue(5, kMixerLevel), 0.5f, 0.01f);
     EXPECT_NEAR(editor->value(1, kMixerLevel + 5 * 1024), s->getParameters().getMixerValue(5, kMixerLevel), 1e-6);
+}
+
+TEST(VstSynth, EachInstanceKeepsItsOwnUndoFilesUntilItCloses) {
+    namespace fs = std::filesystem;
+    const std::string previous = std::getenv("XDG_STATE_HOME");
+    const fs::path state = fs::path(previous) / "vst-synth-undo";
+    const fs::path undo = state / "lyrena" / "Undo";
+    fs::remove_all(state);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { setenv("XDG_STATE_HOME", value.c_str(), 1); }
+    } restore{previous};
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(undo)) found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    auto a = makeSynth(), b = makeSynth();
+    EXPECT_EQ(names(), (std::vector<std::string>{"i00tmp", "i01tmp"}));
+    // A song read into the instance (as from the host's chunk) is the first step.
+    CSequencer& seq = *a->getSequencer();
+    for (int n = 0; n < 4; ++n) seq.lists[n].insertNote(float(n) * 4000, float(n) * 4000, 60);
+    std::vector<uint8_t> song(seq.storedSize());
+    CUFile out;
+    out.attachMemory(song.data(), song.size());
+    seq.write(out);
+    CUFile in;
+    in.attachMemory(static_cast<const void*>(song.data()), song.size());
+    ASSERT_TRUE(seq.read(in));
+    seq.lists[0].deleteNote(seq.lists[0].head());
+    seq.markChanged();
+    seq.commitUndo();
+    EXPECT_EQ(names(), (std::vector<std::string>{"i00tmp", "i00tmp00", "i00tmp01", "i01tmp"}));
+    EXPECT_TRUE(seq.undo());
+    EXPECT_EQ(seq.lists[0].noteCount(), 1);
+
+    a.reset();
+    b.reset();
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    fs::remove_all(state);
 }

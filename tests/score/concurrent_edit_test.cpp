@@ -62,6 +62,11 @@ TEST(ConcurrentEdit, AudioWalkNeverSeesFreedOrHalfLinkedNotes) {
             list.clear();
             list.paste(*block, 0);
         }
+        if (round % 50 == 40) {  // an undo puts read lists in place of the part's
+            CSQEventList restored;
+            for (int i = 0; i < 10; ++i) restored.insertNote(float(i) * 6000, float(i) * 6000, 50 + i);
+            list.replaceWith(restored);
+        }
         if (round % 10 == 0) std::this_thread::yield();
     }
     // Let the walker pass twice more so retired notes can go.
