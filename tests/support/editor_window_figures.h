@@ -128,4 +128,25 @@ inline int count(const char* arg, int fallback) {
     return n > 0 ? n : fallback;
 }
 
+// Processor time of this thread over `seconds` with an idle call every 20 ms.
+struct IdleCost {
+    double cpu = 0, wall = 0;  // seconds
+    int calls = 0;
+};
+inline IdleCost idleCost(Figures& f, int seconds) {
+    IdleCost c;
+    const double cpuFrom = threadCpuSeconds();
+    const Clock::time_point from = Clock::now();
+    Clock::time_point next = from;
+    while (Clock::now() - from < std::chrono::seconds(seconds)) {
+        f.idle();
+        ++c.calls;
+        next += std::chrono::milliseconds(20);
+        std::this_thread::sleep_until(next);
+    }
+    c.wall = std::chrono::duration<double>(Clock::now() - from).count();
+    c.cpu = threadCpuSeconds() - cpuFrom;
+    return c;
+}
+
 }  // namespace figures

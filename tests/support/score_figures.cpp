@@ -112,18 +112,9 @@ int main(int argc, char** argv) {
     f.settle(300);
     const float startTicks = seq->playTicks();
     const float windowAtStart = score->state().view.windowStart;
-    const double cpuFrom = threadCpuSeconds();
-    const Clock::time_point from = Clock::now();
-    Clock::time_point next = from;
-    int calls = 0;
-    while (Clock::now() - from < std::chrono::seconds(seconds)) {
-        f.idle();
-        ++calls;
-        next += std::chrono::milliseconds(20);
-        std::this_thread::sleep_until(next);
-    }
-    const double wall = std::chrono::duration<double>(Clock::now() - from).count();
-    const double cpu = threadCpuSeconds() - cpuFrom;
+    const IdleCost cost = idleCost(f, seconds);
+    const double wall = cost.wall, cpu = cost.cpu;
+    const int calls = cost.calls;
     running.store(false);
     audio.join();
     std::printf("follow: %.1f ms of processor time in %.1f s, %d idle calls every 20 ms (%.3f %% of a core); "
