@@ -23,6 +23,13 @@ struct TransportByHand : EditorByHand {
         bar = dynamic_cast<CUITransport*>(control("TBTN", -1));
         ASSERT_TRUE(bar);
         synth->resume();
+        // One sung syllable, "la", for a key to sing.
+        CSQEventList& list = synth->getSequencer()->lists[0];
+        CSQEvent* la = list.append(true, 0, 60, 100);
+        list.append(false, 1920, 60, 0);
+        la->phonemes[0] = 40;  // L
+        la->phonemes[1] = 0;   // AA
+        la->setLyric("la");
     }
     bool press(int button) {
         const int x = bar->rect.left + button * CUITransport::kButtonWidth + CUITransport::kButtonWidth / 2;
@@ -30,7 +37,7 @@ struct TransportByHand : EditorByHand {
         return at(x, centreY(*bar), "click 1") && idleUntil([&] { return head->buttonDownCount() > before; });
     }
     void process(int frames) {
-        std::vector<float> left(size_t(frames)), right(size_t(frames));
+        std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
         float* out[2] = {left.data(), right.data()};
         synth->processReplacing(nullptr, out, frames);
     }
