@@ -509,12 +509,12 @@ float CEditorRouting::getSystem(int command) {
         return itemValue(state);
     }
     if (command >= kCommandPartLevel && command < kCommandPartLevel + kParts)
-        return synth.getEngine().readPeak(command - kCommandPartLevel);
+        return synth.getEngine().meterLevel(command - kCommandPartLevel);
     switch (command) {
     case kCommandProgram:
         for (int n = 0; n < kPrograms; ++n) programs.rebuildListText(n);  // the menu shows the names as they are
         return itemValue(synth.getProgram());
-    case kCommandLevel: return synth.getEngine().readPeak(selected);
+    case kCommandLevel: return synth.getEngine().meterLevel(selected);
     case kSystemAutomation: return itemValue(lane);
     case kSystemPhonemeList: return itemValue(parameters.phonemes[selected].selectedSlot());
     case kSystemChannelMode: return itemValue(midiChannelMode);

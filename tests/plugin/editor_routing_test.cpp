@@ -22,6 +22,7 @@
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
+#include "tests/support/midi_events.h"
 #include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
 
@@ -381,6 +382,50 @@ TEST_F(EditorRouting, PartButtonsSelectAPart) {
         float state = routing->get(kEditorSystem, 10 + p);
         EXPECT_EQ(int(state * 127), p == 3 ? 1 : 0) << p;  // no MIDI heard: only the selection shows
     }
+}
+
+TEST_F(EditorRouting, MetersShowThePartsLevelAndReadingThemChangesNoSound) {
+    // The same note on part 0 of two plug-ins; the editor reads one's
+    // meters after every block, the other's never.
+    CVSTSynth quiet(recordingHost);
+    quiet.assignProgram(0, 0);
+    std::vector<float> a(256), b(256), c(256), d(256);
+    float* outs[] = {a.data(), b.data()};
+    float* quietOuts[] = {c.data(), d.data()};
+    float loudest = 0;
+    bool sameSound = true;
+    for (CVSTSynth* s : {synth.get(), &quiet}) {
+        // One sung syllable, "la", which the key sings.
+        CSQEventList& list = s->getSequencer()->lists[0];
+        CSQEvent* la = list.append(true, 0, 60, 100);
+        list.append(false, 1920, 60, 0);
+        la->phonemes[0] = 40;  // L
+        la->phonemes[1] = 0;   // AA
+        la->setLyric("la");
+        s->resume();
+        MidiEventList on({{0, {0x90, 60, 110}}});
+        s->processEvents(on.get());
+    }
+    for (int block = 0; block < 1200; ++block) {
+        if (block == 200)
+            for (CVSTSynth* s : {synth.get(), &quiet}) {
+                MidiEventList off({{0, {0x80, 60, 0}}});
+                s->processEvents(off.get());
+            }
+        synth->processReplacing(nullptr, outs, 256);
+        quiet.processReplacing(nullptr, quietOuts, 256);
+        sameSound = sameSound && a == c && b == d;
+        const float level = routing->get(kEditorSystem, 80);
+        EXPECT_EQ(routing->get(kEditorSystem, 80), level) << "a read changed the level, block " << block;
+        EXPECT_EQ(routing->get(kEditorSystem, 32), level) << "the selected part's meter, block " << block;
+        for (int p = 1; p < kParts; ++p) ASSERT_LT(routing->get(kEditorSystem, 80 + p), 1.0f / 48) << p;
+        if (block == 199) EXPECT_GT(level, 0.05f) << "while the note sounds";
+        loudest = std::max(loudest, level);
+    }
+    EXPECT_TRUE(sameSound);
+    EXPECT_LE(loudest, 1.5f);
+    // Some seconds after the note: below the meter's first frame (1/48).
+    EXPECT_LT(routing->get(kEditorSystem, 80), 1.0f / 48);
 }
 
 TEST_F(EditorRouting, SystemSettings) {
