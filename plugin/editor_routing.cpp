@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "files/debug.h"
 #include "files/global_data.h"
 #include "gui/ui_menu_resource.h"
 #include "params/mixer_entries.h"
@@ -89,6 +90,8 @@ const char* fileTitle(const std::string& path) {
 }  // namespace
 
 CEditorRouting::CEditorRouting(CVSTSynth& s, CEditorActions* a) : synth(s), actions(a) {}
+
+CEditorRouting::~CEditorRouting() { wave.stop(); }
 
 int CEditorRouting::sampleRate() const { return globalData().sampleRate; }
 
@@ -253,10 +256,15 @@ void CEditorRouting::setRecorder(int kind) {
     std::string path;
     switch (kind) {
     case kRecorderChoose:
-        if (choose(CEditorActions::kDialogWaveFile, wave.fileTitle(), path)) wave.openFile(path.c_str(), rate);
+        if (choose(CEditorActions::kDialogWaveFile, wave.fileTitle(), path) && !wave.openFile(path.c_str(), rate))
+            recorderFailed(false);
         break;
-    case kRecorderRecord: wave.record(rate); break;
-    case kRecorderStop: wave.stop(); break;
+    case kRecorderRecord:
+        if (!wave.record(rate)) recorderFailed(false);
+        break;
+    case kRecorderStop:
+        if (!wave.stop()) recorderFailed(true);
+        break;
     case kRecorderPause: wave.pause(); break;
     case kRecorderWithPlayback: {
         if (!seq || !choose(CEditorActions::kDialogWaveFile, wave.fileTitle(), path)) return;
@@ -267,7 +275,7 @@ void CEditorRouting::setRecorder(int kind) {
             if (stopAtEnd) sequencer->playLoopRegionRecord();
             else sequencer->playLoopRegionRender();
         };
-        wave.recordWithPlayback(path.c_str(), rate, playback);
+        if (!wave.recordWithPlayback(path.c_str(), rate, playback)) recorderFailed(false);
         return;  // its controls follow the recording as it runs
     }
     case kRecorderChoir:
@@ -282,6 +290,25 @@ void CEditorRouting::setRecorder(int kind) {
     }
     if (actions)
         for (int k = kRecorderChoose; k <= kRecorderPause; ++k) actions->redraw(kEditorRecorder, k);
+}
+
+void CEditorRouting::recorderIdle() {
+    if (!wave.drain()) {
+        recorderFailed(true);
+        if (actions)
+            for (int k = kRecorderChoose; k <= kRecorderPause; ++k) actions->redraw(kEditorRecorder, k);
+    }
+}
+
+void CEditorRouting::recorderFailed(bool stopped) {
+    char message[CWaveIO::kPathLen + 160];
+    if (stopped)
+        std::snprintf(message, sizeof message, "Recording stopped: %s. %s keeps what was recorded until then.",
+                      wave.why().c_str(), wave.fileTitle());
+    else
+        std::snprintf(message, sizeof message, "Cannot record to %s: %s.", wave.fileTitle(), wave.why().c_str());
+    CDebug::line(message);
+    if (actions) actions->showWaitBox(message);
 }
 
 void CEditorRouting::setSystem(int command, float x) {

@@ -74,6 +74,8 @@ public:
     // The plug-in's MIDI input and sequencer are looked up at each call:
     // the editor that owns this is built before them.
     explicit CEditorRouting(CVSTSynth& synth, CEditorActions* actions = nullptr);
+    // A recording still running ends with what the ring holds.
+    ~CEditorRouting();
     CEditorRouting(const CEditorRouting&) = delete;
     CEditorRouting& operator=(const CEditorRouting&) = delete;
 
@@ -89,6 +91,10 @@ public:
     // plug-in (CVSTSynth::setWaveRecorder) for the processing path to feed,
     // and takes it back before the routing goes.
     CWaveIO& recorder() { return wave; }
+    // The idle step's share: what the processing path recorded goes to the
+    // file. A write the disk refuses ends the recording, keeping what was
+    // written, and says so in the wait box.
+    void recorderIdle();
 
     // Editor state kept here for the score and phoneme editors.
     int automationLane() const { return lane; }
@@ -101,6 +107,9 @@ private:
     float getSystem(int command);
     void systemText(int command, char* out, size_t size);
     void setRecorder(int kind);
+    // The wait box says why the recorder could not start (stopped false)
+    // or why a recording ended early.
+    void recorderFailed(bool stopped);
     void setVoice(int part, int entry, float x);
     void setMixer(int part, int entry, float x);
 
