@@ -3,6 +3,7 @@
 // arithmetic.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -317,5 +319,42 @@ TEST(WaveIO, FullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
         const float x = float(f % 3000) / 3000;
         ASSERT_EQ(sampleAt(b, 2 * f), int16_t(x * 32767)) << f;
         ASSERT_EQ(sampleAt(b, 2 * f + 1), int16_t(-x / 2 * 32767)) << f;
+    }
+}
+
+// The audio thread appends while the idle step drains on another thread:
+// every frame reaches the file whole and in order, or is counted as dropped.
+TEST(WaveIO, RingBetweenTwoThreadsKeepsFramesWholeAndInOrder) {
+    const std::string path = tempPath("threads.wav");
+    auto rec = std::make_unique<CWaveIO>();
+    ASSERT_TRUE(rec->openFile(path.c_str(), 44100));
+    ASSERT_TRUE(rec->record(44100));
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> l(256), r(256);
+        for (int block = 0; block < 4000; ++block) {
+            for (int i = 0; i < 256; ++i) {
+                l[size_t(i)] = float((block * 256 + i) % 30000) / 32767;
+                r[size_t(i)] = -l[size_t(i)];
+            }
+            rec->append(l.data(), r.data(), 256);
+        }
+        done = true;
+    });
+    while (!done) rec->drain();
+    audio.join();
+    ASSERT_TRUE(rec->stop());
+
+    std::vector<uint8_t> b = readAll(path);
+    const uint64_t frames = (b.size() - 44) / 4;
+    EXPECT_EQ(frames + rec->droppedFrames(), 4000u * 256);
+    int previous = -1;
+    for (uint64_t f = 0; f < frames; ++f) {
+        const int left = sampleAt(b, size_t(2 * f)), right = sampleAt(b, size_t(2 * f + 1));
+        ASSERT_EQ(right, -left) << "frame " << f << " torn";
+        if (rec->droppedFrames() == 0) {
+            ASSERT_TRUE(left >= previous || left <= 1) << "frame " << f;
+        }
+        previous = left;
     }
 }
