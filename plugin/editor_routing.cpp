@@ -257,7 +257,7 @@ void CEditorRouting::setRecorder(int kind) {
     switch (kind) {
     case kRecorderChoose:
         if (choose(CEditorActions::kDialogWaveFile, wave.fileTitle(), path) && !wave.openFile(path.c_str(), rate))
-            recorderFailed(false);
+            recorderFailed(false, path.c_str());
         break;
     case kRecorderRecord:
         if (!wave.record(rate)) recorderFailed(false);
@@ -275,7 +275,7 @@ void CEditorRouting::setRecorder(int kind) {
             if (stopAtEnd) sequencer->playLoopRegionRecord();
             else sequencer->playLoopRegionRender();
         };
-        if (!wave.recordWithPlayback(path.c_str(), rate, playback)) recorderFailed(false);
+        if (!wave.recordWithPlayback(path.c_str(), rate, playback)) recorderFailed(false, path.c_str());
         return;  // its controls follow the recording as it runs
     }
     case kRecorderChoir:
@@ -300,13 +300,15 @@ void CEditorRouting::recorderIdle() {
     }
 }
 
-void CEditorRouting::recorderFailed(bool stopped) {
+void CEditorRouting::recorderFailed(bool stopped, const char* chosen) {
+    const char* slash = chosen ? std::strrchr(chosen, '/') : nullptr;
+    const char* name = chosen ? (slash ? slash + 1 : chosen) : wave.fileTitle();
     char message[CWaveIO::kPathLen + 160];
     if (stopped)
         std::snprintf(message, sizeof message, "Recording stopped: %s. %s keeps what was recorded until then.",
-                      wave.why().c_str(), wave.fileTitle());
+                      wave.why().c_str(), name);
     else
-        std::snprintf(message, sizeof message, "Cannot record to %s: %s.", wave.fileTitle(), wave.why().c_str());
+        std::snprintf(message, sizeof message, "Cannot record to %s: %s.", name, wave.why().c_str());
     CDebug::line(message);
     if (actions) actions->showWaitBox(message);
 }

@@ -108,8 +108,9 @@ private:
     void systemText(int command, char* out, size_t size);
     void setRecorder(int kind);
     // The wait box says why the recorder could not start (stopped false)
-    // or why a recording ended early.
-    void recorderFailed(bool stopped);
+    // or why a recording ended early; chosen is the file asked for when it
+    // is not the recorder's own.
+    void recorderFailed(bool stopped, const char* chosen = nullptr);
     void setVoice(int part, int entry, float x);
     void setMixer(int part, int entry, float x);
 
