@@ -5,8 +5,9 @@
 // CWaveBase holds the format and makes the canonical 44-byte header;
 // CWaveFile is one open file whose header is rewritten with the final sizes
 // on close: it is written beside its path and appears there only when it is
-// complete, so a failed write keeps the previous file; CWaveIO is the recorder with its ring, its controls and the
-// arithmetic of the choir render.
+// complete, so a failed write keeps the previous file (a recording keeps
+// instead what reached the disk); CWaveIO is the recorder with its ring, its
+// controls and the arithmetic of the choir render.
 #pragma once
 
 #include <atomic>

@@ -254,6 +254,7 @@ void CEditorRouting::setRecorder(int kind) {
     CSequencer* seq = synth.getSequencer();
     const int rate = sampleRate();
     std::string path;
+    withPlayback = false;  // any press takes the recording over
     switch (kind) {
     case kRecorderChoose:
         if (choose(CEditorActions::kDialogWaveFile, wave.fileTitle(), path) && !wave.openFile(path.c_str(), rate))
@@ -275,7 +276,8 @@ void CEditorRouting::setRecorder(int kind) {
             if (stopAtEnd) sequencer->playLoopRegionRecord();
             else sequencer->playLoopRegionRender();
         };
-        if (!wave.recordWithPlayback(path.c_str(), rate, playback)) recorderFailed(false, path.c_str());
+        withPlayback = wave.recordWithPlayback(path.c_str(), rate, playback);
+        if (!withPlayback) recorderFailed(false, path.c_str());
         return;  // its controls follow the recording as it runs
     }
     case kRecorderChoir:
@@ -293,11 +295,21 @@ void CEditorRouting::setRecorder(int kind) {
 }
 
 void CEditorRouting::recorderIdle() {
+    bool changed = false;
     if (!wave.drain()) {
         recorderFailed(true);
-        if (actions)
-            for (int k = kRecorderChoose; k <= kRecorderPause; ++k) actions->redraw(kEditorRecorder, k);
+        changed = true;
     }
+    // Record with playback ends once the loop has played (what the idle
+    // step took to come keeps the reverb's tail).
+    CSequencer* seq = synth.getSequencer();
+    if (withPlayback && (!wave.isRecording() || !seq || !seq->stopAtLoopEnd)) {
+        withPlayback = false;
+        if (wave.isRecording() && !wave.stop()) recorderFailed(true);
+        changed = true;
+    }
+    if (changed && actions)
+        for (int k = kRecorderChoose; k <= kRecorderPause; ++k) actions->redraw(kEditorRecorder, k);
 }
 
 void CEditorRouting::recorderFailed(bool stopped, const char* chosen) {

@@ -93,7 +93,8 @@ public:
     CWaveIO& recorder() { return wave; }
     // The idle step's share: what the processing path recorded goes to the
     // file. A write the disk refuses ends the recording, keeping what was
-    // written, and says so in the wait box.
+    // written, and says so in the wait box. A recording with playback is
+    // stopped once the loop has played.
     void recorderIdle();
 
     // Editor state kept here for the score and phoneme editors.
@@ -127,6 +128,7 @@ private:
     CVSTSynth& synth;
     CEditorActions* actions;
     CWaveIO wave;
+    bool withPlayback = false;  // the recording ends with the loop's playing
     int lane = kDefaultLane;
     int midiChannelMode = 0;
     std::string lastProjectPath;

@@ -650,8 +650,17 @@ TEST_F(EditorRouting, WaveRecorderControls) {
     for (int i = 0; i < 40 && s.isPlaying(); ++i) render(512);
     EXPECT_FALSE(s.isPlaying());
     EXPECT_GT(rec.recordedFrames(), 0u);
+    // The idle step after the loop's end stops the recording: the host's
+    // blocks after it are not recorded.
+    routing->recorderIdle();
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_FALSE(rec.isOpen());
+    EXPECT_EQ(editor.redrawn.size(), redraws + 4);
+    const uint64_t frames = rec.recordedFrames();
+    render(512);
+    EXPECT_EQ(rec.recordedFrames(), frames);
     routing->set(kEditorRecorder, kRecorderStop, 1);
-    EXPECT_EQ(fileSize(path), long(44 + rec.recordedFrames() * 4));
+    EXPECT_EQ(fileSize(path), long(44 + frames * 4));
 }
 
 // The disk refuses the recording while the idle step writes it: the
