@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/midi_events.h"
 #include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
@@ -693,8 +695,53 @@ TEST_F(EditorRouting, WaveRecorderControls) {
     for (int i = 0; i < 40 && s.isPlaying(); ++i) render(512);
     EXPECT_FALSE(s.isPlaying());
     EXPECT_GT(rec.recordedFrames(), 0u);
+    // The idle step after the loop's end stops the recording: the host's
+    // blocks after it are not recorded.
+    routing->recorderIdle();
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_FALSE(rec.isOpen());
+    EXPECT_EQ(editor.redrawn.size(), redraws + 4);
+    const uint64_t frames = rec.recordedFrames();
+    render(512);
+    EXPECT_EQ(rec.recordedFrames(), frames);
     routing->set(kEditorRecorder, kRecorderStop, 1);
-    EXPECT_EQ(fileSize(path), long(44 + rec.recordedFrames() * 4));
+    EXPECT_EQ(fileSize(path), long(44 + frames * 4));
+}
+
+// The disk refuses the recording while the idle step writes it: the
+// recording stops, the file keeps what was written, and the wait box says
+// why; a file that cannot be made is reported when recording starts.
+TEST_F(EditorRouting, RecorderFailuresShowInTheWaitBox) {
+    const std::string path = temp("refused.wav");
+    std::remove(path.c_str());
+    CWaveIO& rec = routing->recorder();
+    synth->resume();
+    editor.answers.push_back(path);
+    routing->set(kEditorRecorder, kRecorderChoose, 1);
+    routing->set(kEditorRecorder, kRecorderRecord, 1);
+    {
+        FileSizeLimit limit(200000);
+        for (int i = 0; i < 400 && rec.isRecording(); ++i) {
+            render(512);
+            if (i % 4 == 3) routing->recorderIdle();
+        }
+    }
+    EXPECT_FALSE(rec.isRecording());
+    ASSERT_EQ(editor.waitBoxes.size(), 1u);
+    EXPECT_EQ(editor.waitBoxes[0], std::string("Recording stopped: ") + std::strerror(EFBIG) +
+                                       ". refused.wav keeps what was recorded until then.");
+    EXPECT_EQ(editor.redrawn.back(), std::make_pair(int(kEditorRecorder), 3)) << "the buttons show it stopped";
+    const long size = fileSize(path);
+    EXPECT_GT(size, 44 + 4 * 16000);
+    EXPECT_LE(size, 200000);
+    routing->recorderIdle();  // nothing more to say
+    EXPECT_EQ(editor.waitBoxes.size(), 1u);
+
+    editor.answers.push_back(temp("no such folder/take.wav"));
+    routing->set(kEditorRecorder, kRecorderChoose, 1);
+    ASSERT_EQ(editor.waitBoxes.size(), 2u);
+    EXPECT_EQ(editor.waitBoxes[1], "Cannot record to take.wav: No such file or directory.");
+    EXPECT_FALSE(rec.isOpen());
 }
 
 TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
