@@ -79,6 +79,7 @@ void CEngine::init() {
         std::memset(pt.breath, 0, sizeof pt.breath);
         std::memset(pt.lanes.v, 0, sizeof pt.lanes.v);
         pt.levelFollower = pt.peak = pt.energy = 0;
+        meter[p].store(0, std::memory_order_relaxed);
         std::memset(pt.target, 0, sizeof pt.target);
         std::memset(pt.current, 0, sizeof pt.current);
         pt.levelTarget = pt.level = 0;

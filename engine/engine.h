@@ -17,6 +17,7 @@
 //    fade-outs and the phoneme targets through the functions below.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/engine_part.h"
@@ -106,8 +107,10 @@ public:
     // (level, attack, decay, sustain), times in seconds.
     void setSourceEnvelope(int p, int mode, float v0, float v1, float v2 = 0, float v3 = 0);
 
-    // Meter: a part's peak (as a level) and follower; reading clears the peak.
-    float readPeak(int p);
+    // Meter: a part's level as the last block left it, the larger of its
+    // recent peak and its follower; 0 for a part outside 0..7. Any thread may
+    // read it; reading changes nothing the render uses.
+    float meterLevel(int p) const;
     void requestReverbRebuild() { reverbRebuild = 1; }
     // Samples per sync tick and the LFO increment per tick of the tempo-synced
     // effects; the MIDI layer may also write `effectClock` directly. A tempo
@@ -195,6 +198,8 @@ private:
     int outputRate = 44100;
     float blockMs = kEngineBlock * 1000.0f / 44100;
     uint32_t blockCounter = 0;
+    // Each part's meter level, written once per block by the render.
+    std::atomic<float> meter[kEngineParts] = {};
     uint32_t noteCounter = 0;  // note starts so far (wraps): which slot is newest
     uint32_t randomState = 22222;
 };

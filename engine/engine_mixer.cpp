@@ -170,6 +170,10 @@ void CEngine::render(float* out) {
         pt.energy = energy;
         pt.peak = peak;
     }
+    // The editor's meters read these on their own thread: the render alone
+    // writes the peaks and followers.
+    for (int p = 0; p < kEngineParts; ++p)
+        meter[p].store(std::max(part[p].levelFollower, std::sqrt(part[p].peak)), std::memory_order_relaxed);
     masterEffects.process(reverbBus, chorusBus, masterBus, kEngineBlock, masterReverb, reverb.on != 0);
     // 5. Output stage: the soft saturator. It is flat beyond +-1, so a
     // larger sample is held to +-2 before it becomes a table index, and a
@@ -187,9 +191,6 @@ void CEngine::render(float* out) {
     }
 }
 
-float CEngine::readPeak(int p) {
-    if (p < 0 || p >= kEngineParts) return 0;
-    float v = std::sqrt(part[p].peak);
-    part[p].peak = 0;
-    return std::max(v, part[p].levelFollower);
+float CEngine::meterLevel(int p) const {
+    return p < 0 || p >= kEngineParts ? 0 : meter[p].load(std::memory_order_relaxed);
 }

@@ -111,6 +111,38 @@ void CWaveFile::abandon() {
     file.reset();
 }
 
+bool CWaveFile::closeKeepingWritten() {
+    if (!file) return false;
+    const uint32_t frameBytes = uint32_t(channels * bits / 8);
+    uint64_t bytes = uint64_t(kHeaderBytes) + data;
+    if (!file->keepWritten(bytes) || bytes < uint64_t(kHeaderBytes)) {
+        failure = file->why();
+        abandon();
+        return false;
+    }
+    // A frame cut short by the failure goes: the data holds whole frames.
+    uint32_t whole = uint32_t(bytes - kHeaderBytes) / frameBytes * frameBytes;
+    bytes = uint64_t(kHeaderBytes) + whole;
+    if (!file->keepWritten(bytes)) {
+        failure = file->why();
+        abandon();
+        return false;
+    }
+    data = whole;
+    const std::string why = failure;
+    uint8_t h[kHeaderBytes];
+    header(data, h);
+    bool ok = file->seek(0) && file->write(h, sizeof h) && file->commit();
+    if (!ok) {
+        failure = file->why();
+        file->abandon();
+    } else {
+        failure = why;  // what stopped the recording
+    }
+    file.reset();
+    return ok;
+}
+
 // ---- recorder ----
 
 CWaveIO::CWaveIO() {
@@ -143,16 +175,26 @@ void CWaveIO::append(const float* left, const float* right, int frames) {
     recorded.fetch_add(uint64_t(frames), std::memory_order_relaxed);
 }
 
-void CWaveIO::drain() {
+bool CWaveIO::drain() {
     uint32_t w = written.load(std::memory_order_acquire);
     uint32_t d = drained.load(std::memory_order_relaxed);
-    while (d != w) {
+    bool ok = true;
+    while (d != w && ok) {
         uint32_t at = d % kRingSamples;
         uint32_t n = std::min(w - d, uint32_t(kRingSamples) - at);  // up to the ring's end, then from 0
-        CWaveFile::write(ring + at, n);
+        ok = !isOpen() || CWaveFile::write(ring + at, n);
         d += n;
     }
-    drained.store(d, std::memory_order_release);
+    if (ok) {
+        drained.store(d, std::memory_order_release);
+        return true;
+    }
+    // The disk refused: the recording ends with what it holds so far.
+    recording.store(false, std::memory_order_release);
+    paused.store(false, std::memory_order_relaxed);
+    drained.store(written.load(std::memory_order_acquire), std::memory_order_release);
+    closeKeepingWritten();
+    return false;
 }
 
 bool CWaveIO::openFile(const char* newPath, int rate) {
@@ -175,12 +217,11 @@ bool CWaveIO::record(int rate) {
     return true;
 }
 
-void CWaveIO::stop() {
-    if (!isOpen()) return;
+bool CWaveIO::stop() {
+    if (!isOpen()) return true;
     recording.store(false, std::memory_order_release);
-    drain();
-    close();
     paused.store(false, std::memory_order_relaxed);
+    return drain() && close();
 }
 
 void CWaveIO::pause() {

@@ -5,8 +5,9 @@
 // CWaveBase holds the format and makes the canonical 44-byte header;
 // CWaveFile is one open file whose header is rewritten with the final sizes
 // on close: it is written beside its path and appears there only when it is
-// complete, so a failed write keeps the previous file; CWaveIO is the recorder with its ring, its controls and the
-// arithmetic of the choir render.
+// complete, so a failed write keeps the previous file (a recording keeps
+// instead what reached the disk); CWaveIO is the recorder with its ring, its
+// controls and the arithmetic of the choir render.
 #pragma once
 
 #include <atomic>
@@ -55,6 +56,10 @@ public:
     bool close();
     // Drops the file: the path keeps what it held before.
     void abandon();
+    // After a write failed (a full disk, a size limit): completes the file
+    // with the whole frames that reached the disk and puts it at its path,
+    // so what was written stays readable. why() keeps the first failure.
+    bool closeKeepingWritten();
     uint32_t dataBytes() const { return data; }
     // Why the last open, write or close failed ("No space left on device",
     // "it is a symbolic link", ...).
@@ -75,7 +80,10 @@ struct WavePlayback {
 
 class CWaveIO : public CWaveFile {
 public:
-    static constexpr int kRingSamples = 65536;  // 32768 stereo frames
+    // 131072 stereo frames: 1.4 s at 96 kHz, so idle steps that come late
+    // (a host busy drawing, a modal dialog) or a host block of 16384 frames
+    // lose nothing. A power of two: the positions wrap at 2^32.
+    static constexpr int kRingSamples = 262144;
     static constexpr int kPathLen = 512;
     static constexpr int kChoirParts = 8;
     static constexpr int kChoirExtraFrames = 8192;  // room for the start offset and the last block
@@ -92,15 +100,19 @@ public:
 
     // ---- user-interface thread ----
     // Writes what the ring holds to the file (skipped without a file).
-    void drain();
+    // When the disk refuses it, recording stops, the file is completed with
+    // what was written (closeKeepingWritten) and the answer is false; why()
+    // says what went wrong.
+    bool drain();
     // Choose file: remembers the path and opens it at rate.
     bool openFile(const char* path, int rate);
     // Record: with a file open, recording starts; otherwise the current path
     // is opened at rate and recording starts unpaused.
     bool record(int rate);
     // Stop: pending ring data is written, the file closed, the flags cleared.
-    // Nothing happens without an open file.
-    void stop();
+    // Nothing happens without an open file. False when the file could not
+    // be written whole (why() says why; see drain).
+    bool stop();
     // Pause: only with a file open; toggles between paused and recording.
     void pause();
     // Opens path, starts recording and asks the sequencer to play its loop

@@ -16,6 +16,7 @@
 #include "gui/ui_selections.h"
 #include "gui/ui_slider.h"
 #include "gui/ui_spin_field.h"
+#include "gui/ui_transport.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr TypeCode kCodes[] = {
     {"SBTN", 60, 18},   {"CBTN", 60, 18},   {"OPBT", 48, 16},  {"SPBT", 48, 16}, {"SGBT", 80, 24},
     {"MOBN", 24, 16},   {"SLCT", 48, 16},   {"SLC2", 48, 16},  {"SLC3", 24, 24}, {"EDIT", 130, 16},
     {"EDTB", 200, 20},  {"EDTS", 120, 24},  {"IFLD", 48, 16},  {"BIFL", 230, 26}, {"LMTR", 48, 8},
-    {"KEYB", 0, 0},     {"TBTN", 0, 0},     {"SCOR", 0, 0},    {"PEDT", 0, 0},   {"FEDI", 0, 0},
+    {"KEYB", 0, 0},     {"TBTN", 225, 20}, {"SCOR", 0, 0},    {"PEDT", 0, 0},   {"FEDI", 0, 0},
     {"WEDT", 0, 0},     {"TEXT", 0, 0},
 };
 
@@ -84,6 +85,7 @@ CUIObject* createClass(const char* code) {
         {"BIFL", [] { return static_cast<CUIObject*>(new CUIBigInfoField); }},
         {"LMTR", [] { return static_cast<CUIObject*>(new CUILMeter(0, 0, 0, 0, 0)); }},
         {"KEYB", [] { return static_cast<CUIObject*>(new CUIKeyboard); }},
+        {"TBTN", [] { return static_cast<CUIObject*>(new CUITransport); }},
     };
     for (const Maker& m : kMakers)
         if (!std::strcmp(m.code, code)) return m.make();

@@ -173,6 +173,16 @@ bool ReplacingFile::commit() {
     return true;
 }
 
+bool ReplacingFile::keepWritten(uint64_t& bytes) {
+    if (fd < 0) return false;
+    buffer.clear();
+    bytes = std::min(bytes, position);
+    if (::ftruncate(fd, off_t(bytes)) != 0) return failed(systemReason(errno));
+    position = bytes;
+    bad = false;  // the reason stays for the message
+    return true;
+}
+
 void ReplacingFile::abandon() {
     if (fd >= 0) ::close(fd);
     fd = -1;

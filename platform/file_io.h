@@ -45,6 +45,11 @@ public:
     bool commit();
     // Removes the temporary file; the target stays as it was.
     void abandon();
+    // After a failed write (a full disk): forgets what did not reach the
+    // disk and cuts the file to at most bytes of what did; bytes then says
+    // how many it holds. Writes and commit() work again, so that what was
+    // written can still be completed and kept. False when not open.
+    bool keepWritten(uint64_t& bytes);
 
     // The reason of the first failure: the system's text, or what was wrong
     // with the target.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "files/debug.h"
 #include "files/global_data.h"
 #include "gui/ui_menu_resource.h"
 #include "params/mixer_entries.h"
@@ -89,6 +90,8 @@ const char* fileTitle(const std::string& path) {
 }  // namespace
 
 CEditorRouting::CEditorRouting(CVSTSynth& s, CEditorActions* a) : synth(s), actions(a) {}
+
+CEditorRouting::~CEditorRouting() { wave.stop(); }
 
 int CEditorRouting::sampleRate() const { return globalData().sampleRate; }
 
@@ -251,12 +254,18 @@ void CEditorRouting::setRecorder(int kind) {
     CSequencer* seq = synth.getSequencer();
     const int rate = sampleRate();
     std::string path;
+    withPlayback = false;  // any press takes the recording over
     switch (kind) {
     case kRecorderChoose:
-        if (choose(CEditorActions::kDialogWaveFile, wave.fileTitle(), path)) wave.openFile(path.c_str(), rate);
+        if (choose(CEditorActions::kDialogWaveFile, wave.fileTitle(), path) && !wave.openFile(path.c_str(), rate))
+            recorderFailed(false, path.c_str());
         break;
-    case kRecorderRecord: wave.record(rate); break;
-    case kRecorderStop: wave.stop(); break;
+    case kRecorderRecord:
+        if (!wave.record(rate)) recorderFailed(false);
+        break;
+    case kRecorderStop:
+        if (!wave.stop()) recorderFailed(true);
+        break;
     case kRecorderPause: wave.pause(); break;
     case kRecorderWithPlayback: {
         if (!seq || !choose(CEditorActions::kDialogWaveFile, wave.fileTitle(), path)) return;
@@ -267,7 +276,8 @@ void CEditorRouting::setRecorder(int kind) {
             if (stopAtEnd) sequencer->playLoopRegionRecord();
             else sequencer->playLoopRegionRender();
         };
-        wave.recordWithPlayback(path.c_str(), rate, playback);
+        withPlayback = wave.recordWithPlayback(path.c_str(), rate, playback);
+        if (!withPlayback) recorderFailed(false, path.c_str());
         return;  // its controls follow the recording as it runs
     }
     case kRecorderChoir:
@@ -282,6 +292,37 @@ void CEditorRouting::setRecorder(int kind) {
     }
     if (actions)
         for (int k = kRecorderChoose; k <= kRecorderPause; ++k) actions->redraw(kEditorRecorder, k);
+}
+
+void CEditorRouting::recorderIdle() {
+    bool changed = false;
+    if (!wave.drain()) {
+        recorderFailed(true);
+        changed = true;
+    }
+    // Record with playback ends once the loop has played (what the idle
+    // step took to come keeps the reverb's tail).
+    CSequencer* seq = synth.getSequencer();
+    if (withPlayback && (!wave.isRecording() || !seq || !seq->stopAtLoopEnd)) {
+        withPlayback = false;
+        if (wave.isRecording() && !wave.stop()) recorderFailed(true);
+        changed = true;
+    }
+    if (changed && actions)
+        for (int k = kRecorderChoose; k <= kRecorderPause; ++k) actions->redraw(kEditorRecorder, k);
+}
+
+void CEditorRouting::recorderFailed(bool stopped, const char* chosen) {
+    const char* slash = chosen ? std::strrchr(chosen, '/') : nullptr;
+    const char* name = chosen ? (slash ? slash + 1 : chosen) : wave.fileTitle();
+    char message[CWaveIO::kPathLen + 160];
+    if (stopped)
+        std::snprintf(message, sizeof message, "Recording stopped: %s. %s keeps what was recorded until then.",
+                      wave.why().c_str(), name);
+    else
+        std::snprintf(message, sizeof message, "Cannot record to %s: %s.", name, wave.why().c_str());
+    CDebug::line(message);
+    if (actions) actions->showWaitBox(message);
 }
 
 void CEditorRouting::setSystem(int command, float x) {
@@ -509,12 +550,12 @@ float CEditorRouting::getSystem(int command) {
         return itemValue(state);
     }
     if (command >= kCommandPartLevel && command < kCommandPartLevel + kParts)
-        return synth.getEngine().readPeak(command - kCommandPartLevel);
+        return synth.getEngine().meterLevel(command - kCommandPartLevel);
     switch (command) {
     case kCommandProgram:
         for (int n = 0; n < kPrograms; ++n) programs.rebuildListText(n);  // the menu shows the names as they are
         return itemValue(synth.getProgram());
-    case kCommandLevel: return synth.getEngine().readPeak(selected);
+    case kCommandLevel: return synth.getEngine().meterLevel(selected);
     case kSystemAutomation: return itemValue(lane);
     case kSystemPhonemeList: return itemValue(parameters.phonemes[selected].selectedSlot());
     case kSystemChannelMode: return itemValue(midiChannelMode);

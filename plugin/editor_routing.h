@@ -74,6 +74,8 @@ public:
     // The plug-in's MIDI input and sequencer are looked up at each call:
     // the editor that owns this is built before them.
     explicit CEditorRouting(CVSTSynth& synth, CEditorActions* actions = nullptr);
+    // A recording still running ends with what the ring holds.
+    ~CEditorRouting();
     CEditorRouting(const CEditorRouting&) = delete;
     CEditorRouting& operator=(const CEditorRouting&) = delete;
 
@@ -89,6 +91,11 @@ public:
     // plug-in (CVSTSynth::setWaveRecorder) for the processing path to feed,
     // and takes it back before the routing goes.
     CWaveIO& recorder() { return wave; }
+    // The idle step's share: what the processing path recorded goes to the
+    // file. A write the disk refuses ends the recording, keeping what was
+    // written, and says so in the wait box. A recording with playback is
+    // stopped once the loop has played.
+    void recorderIdle();
 
     // Editor state kept here for the score and phoneme editors.
     int automationLane() const { return lane; }
@@ -101,6 +108,10 @@ private:
     float getSystem(int command);
     void systemText(int command, char* out, size_t size);
     void setRecorder(int kind);
+    // The wait box says why the recorder could not start (stopped false)
+    // or why a recording ended early; chosen is the file asked for when it
+    // is not the recorder's own.
+    void recorderFailed(bool stopped, const char* chosen = nullptr);
     void setVoice(int part, int entry, float x);
     void setMixer(int part, int entry, float x);
 
@@ -117,6 +128,7 @@ private:
     CVSTSynth& synth;
     CEditorActions* actions;
     CWaveIO wave;
+    bool withPlayback = false;  // the recording ends with the loop's playing
     int lane = kDefaultLane;
     int midiChannelMode = 0;
     std::string lastProjectPath;

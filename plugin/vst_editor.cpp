@@ -71,6 +71,7 @@ bool CVSTEditor::open(void* parentWindow) {
 void CVSTEditor::close() {
     window.close();
     if (head) {
+        values.recorderIdle();  // what the host played until now reaches the file
         // A dialog still open is dropped with the window: nothing is set.
         plugin->fileDialogs().cancel();
         dialogWaiting = answerReady = false;
@@ -84,6 +85,9 @@ void CVSTEditor::close() {
 }
 
 void CVSTEditor::idle() {
+    // The recording goes on with the window closed: it is written whenever
+    // the host calls.
+    values.recorderIdle();
     if (!head) return;
     // The host's idle call handles the window's events, whose timer comes
     // back here; the step itself runs at most every 50 ms.
@@ -95,7 +99,6 @@ void CVSTEditor::idle() {
     }
     step();
     if (head) collectFileDialog();
-    values.recorder().drain();
 }
 
 void CVSTEditor::collectFileDialog() {

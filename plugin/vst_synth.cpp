@@ -550,8 +550,9 @@ void CVSTSynth::processReplacing(float**, float** outputs, Int32 frames) {
             }
         }
     }
-    // Record with playback: what the score played goes to the recorder.
-    if (waveRecorder && sequencer && sequencer->stopAtLoopEnd && outputs && outputs[0] && outputs[1] && frames > 0)
+    // What the host hears goes to the recorder while it records (it checks
+    // that itself; the ring takes it without waiting).
+    if (waveRecorder && outputs && outputs[0] && outputs[1] && frames > 0)
         waveRecorder->append(outputs[0], outputs[1], frames);
     if (metered) perfMeter.endCall();
     inProcess = false;

@@ -77,8 +77,8 @@ public:
     bool loadPreset(const uint8_t* data, size_t size);
     void setOutputMuted(bool on) { outputMuted = on; }
 
-    // The wave recorder the processing path feeds while the score plays with
-    // record-with-playback (the editor's; none without one).
+    // The wave recorder the processing path feeds with every block it outputs
+    // while recording is on and not paused (the editor's; none without one).
     void setWaveRecorder(CWaveIO* recorder) { waveRecorder = recorder; }
     // Render choir to file: the loop region played once per choir voice on
     // this thread, each copy with its own pan, gender, detune and start

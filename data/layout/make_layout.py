@@ -23,7 +23,7 @@ CW, HEADER, PAD = 52, 20, 4
 # A small knob's rectangle is wider than its image (centred in it) so that
 # its name below has the cell's width: "Humanize", "Ensemble".
 SIZE = {"KNOB": (42, 42), "SKNB": (44, 32), "MKNB": (21, 21), "MWHL": (12, 46), "SLDR": (42, 144),
-        "SLC3": (24, 24), "LMTR": (None, 8)}
+        "SLC3": (24, 24), "LMTR": (11, 49)}
 TEXT_HEIGHT = 16
 SPIN_WIDTH = 56
 
@@ -32,10 +32,11 @@ def item(code, space, index, span=1, label="", height=None, width=None):
     return (code, space, index, span, label, height, width)
 
 
-def panel(page, title, x, y, cols, rows, dialog=0, layer=1):
+def panel(page, title, x, y, cols, rows, dialog=0, layer=1, width=None):
     """A titled panel with its rows of controls; answers its rectangle.
-    rows: (row height, [items]); None in a row leaves a cell empty."""
-    width = cols * CW + 2 * PAD
+    rows: (row height, [items]); None in a row leaves a cell empty.
+    width: narrower than its cells, to leave room beside it."""
+    width = width if width is not None else cols * CW + 2 * PAD
     height = HEADER + sum(h for h, _ in rows) + PAD
     if title is not None:
         ctl("RECT", x, y, x + width, y + height, page=page, dialog=dialog, layer=layer, label=title)
@@ -81,6 +82,8 @@ KM = lambda s, i: item("SKNB", s, i)
 SEL = lambda s, i, span=1, label="": item("SLC2", s, i, span, label)
 SPIN = lambda s, i, span=1: item("SPIN", s, i, span)
 KROW, TROW = 46, 22
+# A level meter stands 49 pixels tall.
+METER_ROW = 52
 
 # Window: background and the controls every page shows.
 ctl("BKGD", 0, 0, 900, 600, layer=0)
@@ -89,21 +92,24 @@ ctl("SGBT", 250, 10, 330, 34, 9, 0)
 ctl("BIFL", 400, 9, 630, 35, 9, 134)
 ctl("EDTS", 640, 10, 760, 34, 9, 5)
 ctl("EDTS", 764, 10, 866, 34, 9, 6)
-ctl("TBTN", 40, 574, 232, 596, 32, 0)
-ctl("SPIN", 236, 577, 296, 593, 13, 0)
-ctl("SPIN", 300, 577, 350, 593, 38, 0)
-ctl("SLCT", 354, 577, 394, 593, 45, 0)
-ctl("SLCT", 398, 577, 430, 593, 46, 0)
-ctl("SLCT", 434, 577, 540, 593, 47, 0)
-ctl("SLCT", 544, 577, 700, 593, 44, 0)
+# The transport bar (seven 32-pixel buttons, bound to no value) and the
+# sequencer's settings beside it.
+ctl("TBTN", 40, 575, 265, 595, 99, 0)
+ctl("SPIN", 269, 577, 329, 593, 13, 0)
+ctl("SPIN", 333, 577, 383, 593, 38, 0)
+ctl("SLCT", 387, 577, 427, 593, 45, 0)
+ctl("SLCT", 431, 577, 463, 593, 46, 0)
+ctl("SLCT", 467, 577, 573, 593, 47, 0)
+ctl("SLCT", 577, 577, 733, 593, 44, 0)
 
 # Page 0: the score with the most used voice values beside it.
 panel(0, "Voice", 40, 62, 2, [
     (KROW, [K(12), K(13)]), (KROW, [K(4), K(5)]), (KROW, [K(6), K(7)]),
     (KROW, [K(1), K(3)]), (KROW, [K(2), K(14)]), (KROW, [K(27), K(28)]),
     (TROW, [SPIN(0, 30), SPIN(0, 31)]), (TROW, [SEL(9, 116, 2)]), (TROW, [item("IFLD", 9, 36, 2)]),
-    (TROW, [SEL(0, 36, 2)]), (14, [item("LMTR", 9, 32, 2)])])
-ctl("SCOR", 160, 62, 866, 568, 0, 0, page=0)
+    (TROW, [SEL(0, 36, 2)]), (METER_ROW, [item("LMTR", 9, 32, 2)])], width=108)
+# The score takes the width up to the part tabs.
+ctl("SCOR", 148, 62, 868, 569, 0, 0, page=0)
 
 # Page 1: the voice.
 panel(1, "Voice model", 40, 62, 4, [
@@ -203,7 +209,7 @@ mix.append((TROW, [None] + [item("BTN1", 1, 9 + p * PART, label="Mute") for p in
 mix.append((TROW, [None] + [item("BTN1", 1, 11 + p * PART, label="Solo") for p in range(8)]))
 mix.append((TROW, [None] + [item("OPBT", 9, 40 + p, label="Load") for p in range(8)]))
 mix.append((TROW, [TEXT("Program")] + [item("IFLD", 1, 15 + p * PART) for p in range(8)]))
-mix.append((14, [TEXT("Meter")] + [item("LMTR", 9, 80 + p) for p in range(8)]))
+mix.append((METER_ROW, [TEXT("Meter")] + [item("LMTR", 9, 80 + p) for p in range(8)]))
 panel(4, "Mixer", 40, 62, 9, mix)
 RIGHT = 40 + 9 * CW + 2 * PAD + 8
 panel(4, "Choir settings", RIGHT, 62, 5, [

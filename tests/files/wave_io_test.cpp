@@ -3,6 +3,7 @@
 // arithmetic.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -78,11 +80,11 @@ TEST(WaveIO, RingCarriesBlocksAcrossItsEndAndDropsRatherThanOverwrites) {
     std::string path = tempPath("ring.wav");
     ASSERT_TRUE(rec->openFile(path.c_str(), 44100));
     rec->record(44100);
-    // Blocks of 256 frames drained every 50 blocks: the ring wraps several
-    // times; then 40000 frames without a drain overflow it.
+    // Blocks of 256 frames drained every 50 blocks: the ring wraps; then a
+    // block larger than the ring overflows it.
     std::vector<float> l(256), r(256);
     int frame = 0;
-    for (int block = 0; block < 400; ++block) {
+    for (int block = 0; block < 1200; ++block) {
         for (int i = 0; i < 256; ++i, ++frame) {
             l[size_t(i)] = float(frame % 1000) / 1000;
             r[size_t(i)] = -float(frame % 1000) / 1000;
@@ -90,20 +92,21 @@ TEST(WaveIO, RingCarriesBlocksAcrossItsEndAndDropsRatherThanOverwrites) {
         rec->append(l.data(), r.data(), 256);
         if (block % 50 == 49) rec->drain();
     }
-    std::vector<float> big(40000, 0.25f);
-    rec->append(big.data(), big.data(), 40000);
-    EXPECT_EQ(rec->droppedFrames(), uint64_t(40000 - 32768));
-    EXPECT_EQ(rec->recordedFrames(), uint64_t(frame + 40000));
+    constexpr int kRingFrames = CWaveIO::kRingSamples / 2, kBig = kRingFrames + 7232;
+    std::vector<float> big(kBig, 0.25f);
+    rec->append(big.data(), big.data(), kBig);
+    EXPECT_EQ(rec->droppedFrames(), uint64_t(kBig - kRingFrames));
+    EXPECT_EQ(rec->recordedFrames(), uint64_t(frame + kBig));
     rec->stop();
 
     std::vector<uint8_t> b = readAll(path);
-    ASSERT_EQ(le32(b, 40), uint32_t(frame + 32768) * 4);
+    ASSERT_EQ(le32(b, 40), uint32_t(frame + kRingFrames) * 4);
     for (int f = 0; f < frame; f += 97) {
         int16_t want = int16_t(float(f % 1000) / 1000 * 32767);
         ASSERT_EQ(sampleAt(b, size_t(2 * f)), want) << f;
         ASSERT_EQ(sampleAt(b, size_t(2 * f + 1)), -want) << f;
     }
-    EXPECT_EQ(sampleAt(b, size_t(2 * (frame + 32767))), int16_t(0.25f * 32767));
+    EXPECT_EQ(sampleAt(b, size_t(2 * (frame + kRingFrames - 1))), int16_t(0.25f * 32767));
 }
 
 TEST(WaveIO, ControlsAndTimeText) {
@@ -273,4 +276,85 @@ TEST(WaveIO, RecordingAppearsOnlyWhenCompleteAndKeepsThePreviousFile) {
     ASSERT_EQ(b.size(), 44u + 4 * 30000);
     EXPECT_EQ(le32(b, 40), 4u * 30000);
     EXPECT_EQ(sampleAt(b, 5), 1000);
+}
+
+// A disk that refuses a write mid-recording: the recording stops and the
+// file keeps, readable, the whole frames that reached the disk (the limit
+// falls inside a frame and inside a buffered write).
+TEST(WaveIO, FullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
+    const std::string path = tempPath("full.wav");
+    std::remove(path.c_str());
+    auto rec = std::make_unique<CWaveIO>();
+    ASSERT_TRUE(rec->openFile(path.c_str(), 48000));
+    ASSERT_TRUE(rec->record(48000));
+    std::vector<float> l(512), r(512);
+    int frame = 0;
+    bool ok = true;
+    {
+        FileSizeLimit limit(100002);
+        for (int block = 0; block < 120 && ok; ++block) {
+            for (int i = 0; i < 512; ++i, ++frame) {
+                l[size_t(i)] = float(frame % 3000) / 3000;
+                r[size_t(i)] = -l[size_t(i)] / 2;
+            }
+            rec->append(l.data(), r.data(), 512);
+            ok = rec->drain();
+        }
+    }
+    ASSERT_FALSE(ok) << "60000 frames cannot fit in 100 kB";
+    EXPECT_EQ(rec->why(), std::strerror(EFBIG));
+    EXPECT_FALSE(rec->isRecording());
+    EXPECT_FALSE(rec->isOpen());
+    rec->append(l.data(), r.data(), 512);  // the processing path goes on: nothing captured
+    EXPECT_TRUE(rec->drain());
+    EXPECT_TRUE(rec->stop());
+
+    std::vector<uint8_t> b = readAll(path);
+    ASSERT_GE(b.size(), 44u + 4u * 16000) << "what reached the disk before the failure is kept";
+    ASSERT_LE(b.size(), 100002u);
+    EXPECT_EQ(le32(b, 4), uint32_t(b.size()) - 8);
+    EXPECT_EQ(le32(b, 40), uint32_t(b.size()) - 44);
+    EXPECT_EQ((b.size() - 44) % 4, 0u);
+    for (size_t f = 0; f < (b.size() - 44) / 4; f += 101) {
+        const float x = float(f % 3000) / 3000;
+        ASSERT_EQ(sampleAt(b, 2 * f), int16_t(x * 32767)) << f;
+        ASSERT_EQ(sampleAt(b, 2 * f + 1), int16_t(-x / 2 * 32767)) << f;
+    }
+}
+
+// The audio thread appends while the idle step drains on another thread:
+// every frame reaches the file whole and in order, or is counted as dropped.
+TEST(WaveIO, RingBetweenTwoThreadsKeepsFramesWholeAndInOrder) {
+    const std::string path = tempPath("threads.wav");
+    auto rec = std::make_unique<CWaveIO>();
+    ASSERT_TRUE(rec->openFile(path.c_str(), 44100));
+    ASSERT_TRUE(rec->record(44100));
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> l(256), r(256);
+        for (int block = 0; block < 4000; ++block) {
+            for (int i = 0; i < 256; ++i) {
+                l[size_t(i)] = float((block * 256 + i) % 30000) / 32767;
+                r[size_t(i)] = -l[size_t(i)];
+            }
+            rec->append(l.data(), r.data(), 256);
+        }
+        done = true;
+    });
+    while (!done) rec->drain();
+    audio.join();
+    ASSERT_TRUE(rec->stop());
+
+    std::vector<uint8_t> b = readAll(path);
+    const uint64_t frames = (b.size() - 44) / 4;
+    EXPECT_EQ(frames + rec->droppedFrames(), 4000u * 256);
+    int previous = -1;
+    for (uint64_t f = 0; f < frames; ++f) {
+        const int left = sampleAt(b, size_t(2 * f)), right = sampleAt(b, size_t(2 * f + 1));
+        ASSERT_EQ(right, -left) << "frame " << f << " torn";
+        if (rec->droppedFrames() == 0) {
+            ASSERT_TRUE(left >= previous || left <= 1) << "frame " << f;
+        }
+        previous = left;
+    }
 }

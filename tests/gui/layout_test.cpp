@@ -131,10 +131,16 @@ TEST_F(Layout, NoTwoControlsShownTogetherOverlap) {
 
 TEST_F(Layout, EveryValueHasAControl) {
     std::set<std::pair<int, int>> bound;
-    for (const CUIObject* c : controls) bound.insert({c->space, c->index});
+    for (const CUIObject* c : controls) {
+        bound.insert({c->space, c->index});
+        // The transport bar is bound to no value and sends the loop, stop,
+        // play, winding and positioning values itself.
+        if (!std::strcmp(c->typeCode(), "TBTN"))
+            for (int space : {29, 32, 33, 34, 35, 36, 37}) bound.insert({space, 0});
+    }
     std::vector<std::string> missing;
     auto need = [&](int space, int index, const char* what) {
-        if (!bound.count({space, index})) missing.push_back(std::string(what) + " " + std::to_string(index));
+        if (!bound.count({space, index})) missing.push_back(std::string(what) + " " + std::to_string(space) + "/" + std::to_string(index));
     };
     for (int e = 0; e < kHostParameters; ++e)
         if (voiceEntryRow(e).name) need(0, e, "voice");
@@ -146,7 +152,7 @@ TEST_F(Layout, EveryValueHasAControl) {
     for (int e = 0; e < kSystemEntries; ++e)
         if (std::strcmp(systemDescriptors()[e].name, "n/a")) need(9, e, "system");
     // The transport, the tempo and the sequencer's settings.
-    for (int space : {13, 32, 38, 42, 43, 44, 45, 46, 47}) need(space, 0, "space");
+    for (int space : {13, 29, 32, 33, 34, 35, 36, 37, 38, 42, 43, 44, 45, 46, 47}) need(space, 0, "space");
     std::string list;
     for (const std::string& m : missing) list += m + "; ";
     EXPECT_TRUE(missing.empty()) << list;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "plugin/vst_synth.h"
 #include "score/midi.h"
 #include "score/sequencer.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/midi_events.h"
 #include "voice/phoneme.h"
 #include "voice/phoneme_inventory.h"
 
@@ -383,6 +386,50 @@ TEST_F(EditorRouting, PartButtonsSelectAPart) {
     }
 }
 
+TEST_F(EditorRouting, MetersShowThePartsLevelAndReadingThemChangesNoSound) {
+    // The same note on part 0 of two plug-ins; the editor reads one's
+    // meters after every block, the other's never.
+    CVSTSynth quiet(recordingHost);
+    quiet.assignProgram(0, 0);
+    std::vector<float> a(256), b(256), c(256), d(256);
+    float* outs[] = {a.data(), b.data()};
+    float* quietOuts[] = {c.data(), d.data()};
+    float loudest = 0;
+    bool sameSound = true;
+    for (CVSTSynth* s : {synth.get(), &quiet}) {
+        // One sung syllable, "la", which the key sings.
+        CSQEventList& list = s->getSequencer()->lists[0];
+        CSQEvent* la = list.append(true, 0, 60, 100);
+        list.append(false, 1920, 60, 0);
+        la->phonemes[0] = 40;  // L
+        la->phonemes[1] = 0;   // AA
+        la->setLyric("la");
+        s->resume();
+        MidiEventList on({{0, {0x90, 60, 110}}});
+        s->processEvents(on.get());
+    }
+    for (int block = 0; block < 1200; ++block) {
+        if (block == 200)
+            for (CVSTSynth* s : {synth.get(), &quiet}) {
+                MidiEventList off({{0, {0x80, 60, 0}}});
+                s->processEvents(off.get());
+            }
+        synth->processReplacing(nullptr, outs, 256);
+        quiet.processReplacing(nullptr, quietOuts, 256);
+        sameSound = sameSound && a == c && b == d;
+        const float level = routing->get(kEditorSystem, 80);
+        EXPECT_EQ(routing->get(kEditorSystem, 80), level) << "a read changed the level, block " << block;
+        EXPECT_EQ(routing->get(kEditorSystem, 32), level) << "the selected part's meter, block " << block;
+        for (int p = 1; p < kParts; ++p) ASSERT_LT(routing->get(kEditorSystem, 80 + p), 1.0f / 48) << p;
+        if (block == 199) EXPECT_GT(level, 0.05f) << "while the note sounds";
+        loudest = std::max(loudest, level);
+    }
+    EXPECT_TRUE(sameSound);
+    EXPECT_LE(loudest, 1.5f);
+    // Some seconds after the note: below the meter's first frame (1/48).
+    EXPECT_LT(routing->get(kEditorSystem, 80), 1.0f / 48);
+}
+
 TEST_F(EditorRouting, SystemSettings) {
     const int rate = globalData().sampleRate;
     routing->set(kEditorSystem, 99, item(2));
@@ -648,8 +695,53 @@ TEST_F(EditorRouting, WaveRecorderControls) {
     for (int i = 0; i < 40 && s.isPlaying(); ++i) render(512);
     EXPECT_FALSE(s.isPlaying());
     EXPECT_GT(rec.recordedFrames(), 0u);
+    // The idle step after the loop's end stops the recording: the host's
+    // blocks after it are not recorded.
+    routing->recorderIdle();
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_FALSE(rec.isOpen());
+    EXPECT_EQ(editor.redrawn.size(), redraws + 4);
+    const uint64_t frames = rec.recordedFrames();
+    render(512);
+    EXPECT_EQ(rec.recordedFrames(), frames);
     routing->set(kEditorRecorder, kRecorderStop, 1);
-    EXPECT_EQ(fileSize(path), long(44 + rec.recordedFrames() * 4));
+    EXPECT_EQ(fileSize(path), long(44 + frames * 4));
+}
+
+// The disk refuses the recording while the idle step writes it: the
+// recording stops, the file keeps what was written, and the wait box says
+// why; a file that cannot be made is reported when recording starts.
+TEST_F(EditorRouting, RecorderFailuresShowInTheWaitBox) {
+    const std::string path = temp("refused.wav");
+    std::remove(path.c_str());
+    CWaveIO& rec = routing->recorder();
+    synth->resume();
+    editor.answers.push_back(path);
+    routing->set(kEditorRecorder, kRecorderChoose, 1);
+    routing->set(kEditorRecorder, kRecorderRecord, 1);
+    {
+        FileSizeLimit limit(200000);
+        for (int i = 0; i < 400 && rec.isRecording(); ++i) {
+            render(512);
+            if (i % 4 == 3) routing->recorderIdle();
+        }
+    }
+    EXPECT_FALSE(rec.isRecording());
+    ASSERT_EQ(editor.waitBoxes.size(), 1u);
+    EXPECT_EQ(editor.waitBoxes[0], std::string("Recording stopped: ") + std::strerror(EFBIG) +
+                                       ". refused.wav keeps what was recorded until then.");
+    EXPECT_EQ(editor.redrawn.back(), std::make_pair(int(kEditorRecorder), 3)) << "the buttons show it stopped";
+    const long size = fileSize(path);
+    EXPECT_GT(size, 44 + 4 * 16000);
+    EXPECT_LE(size, 200000);
+    routing->recorderIdle();  // nothing more to say
+    EXPECT_EQ(editor.waitBoxes.size(), 1u);
+
+    editor.answers.push_back(temp("no such folder/take.wav"));
+    routing->set(kEditorRecorder, kRecorderChoose, 1);
+    ASSERT_EQ(editor.waitBoxes.size(), 2u);
+    EXPECT_EQ(editor.waitBoxes[1], "Cannot record to take.wav: No such file or directory.");
+    EXPECT_FALSE(rec.isOpen());
 }
 
 TEST_F(EditorRouting, RenderChoirWritesTheLoopOnceAndRestoresTheVoices) {
