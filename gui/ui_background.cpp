@@ -45,7 +45,7 @@ struct SubPages {
 };
 SubPages subPagesOf(int main) {
     if (main == 1) return {20, 21};
-    if (main == 2) return {10, 15};
+    if (main == 2) return {10, 10};
     return {0, -1};
 }
 }  // namespace

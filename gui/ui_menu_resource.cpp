@@ -82,6 +82,7 @@ struct Table {
         addScoreMenus();
         addValueLists();
         addTransportMenus();
+        addSoundEditorMenus();
         addPhonemeMenus();
         addPrograms(R::kPrograms64, 8, 8, "Program");
         addPrograms(R::kBanks, 8, 16, "Bank");
@@ -156,6 +157,31 @@ struct Table {
                 command(menu, list.items[i].value, list.items[i].text,
                         id == kListModSource && i < 9 ? modShort[i] : nullptr);
         }
+    }
+
+    void addSoundEditorMenus() {
+        using R = CUIMenuResource;
+        for (int m : {R::kPartialMenu, R::kBandMenu}) {
+            command(m, R::kReset, "Reset");
+            command(m, R::kCopy, "Copy");
+            command(m, R::kPaste, "Paste");
+            command(m, R::kPasteMirrored, "Paste mirrored");
+        }
+        separator(R::kPartialMenu);
+        static const char* const shapes[] = {"Impulse", "Sawtooth", "Square", "Triangle", "Sine", "Glottal"};
+        for (int v = 1; v <= 6; ++v) command(R::kPartialMenu, v, shapes[v - 1]);
+        command(R::kFilterMenu, R::kReset, "Reset filter");
+        separator(R::kFilterMenu);
+        command(R::kFilterMenu, R::kCopy, "Copy filter");
+        command(R::kFilterMenu, R::kPaste, "Paste filter");
+        separator(R::kFilterMenu);
+        command(R::kFilterMenu, R::kCopyPhoneme, "Copy phoneme");
+        command(R::kFilterMenu, R::kPastePhoneme, "Paste phoneme");
+        command(R::kBandCurveMenu, 0, "Breath noise");
+        command(R::kBandCurveMenu, 1, "Glottal filter");
+        static const char* const links[] = {"no edit links", "link diphone", "link frequ", "link level",
+                                            "link bandwidth"};
+        for (int v = 0; v < 5; ++v) command(R::kFilterLinkMenu, v, links[v]);
     }
 
     void addTransportMenus() {

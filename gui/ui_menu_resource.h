@@ -51,6 +51,18 @@ public:
     static constexpr int kEnglishPhonemes = 281;
     static constexpr int kGermanPhonemes = 322;
     static constexpr int kGermanPhonemeGroups = 3220;
+    // The sound editors: the partial editor's menu (clipboard commands and
+    // the shape presets 1..6), the band editor's clipboard menu, the formant
+    // editor's menu, the band editor's choice of curve (0 breath noise,
+    // 1 glottal filter) and the formant editor's edit links (0..4).
+    static constexpr int kPartialMenu = 101;
+    static constexpr int kBandMenu = 314;
+    static constexpr int kFilterMenu = 315;
+    static constexpr int kBandCurveMenu = 320;
+    static constexpr int kFilterLinkMenu = 324;
+    // Clipboard commands of the partial, band and formant menus.
+    static constexpr int kReset = 100, kCopy = 101, kPaste = 102, kPasteMirrored = 103;
+    static constexpr int kCopyPhoneme = 105, kPastePhoneme = 106;
     // Values of the parameter menus.
     static constexpr int kMidiLearn = 53;
     static constexpr int kMidiForget = 54;

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "editors/ui_flt_editor.h"
+#include "editors/ui_partial_editor.h"
 #include "editors/ui_score.h"
+#include "editors/ui_wave_editor.h"
 #include "files/global_data.h"
 #include "gui/ui_background.h"
 #include "gui/ui_dialog.h"
@@ -53,6 +56,9 @@ bool CVSTEditor::open(void* parentWindow) {
     // The controls from the layout; without one the background alone. The
     // score editor lives above the drawing layer: its maker comes from here.
     setControlMaker("SCOR", [] { return static_cast<CUIObject*>(new CUIScore); });
+    setControlMaker("PEDT", [] { return static_cast<CUIObject*>(new CUIPartialEditor); });
+    setControlMaker("WEDT", [] { return static_cast<CUIObject*>(new CUIWaveEditor); });
+    setControlMaker("FEDI", [] { return static_cast<CUIObject*>(new CUIFltEditor); });
     if (!head->load() || !head->count()) head->add(new CUIBackground);
     if (CUIScore* score = scoreEditor()) {
         score->attach(&scoreHost);
@@ -173,7 +179,7 @@ void CVSTEditor::valueText(int space, int index, char* text, int size) {
 }
 
 bool CVSTEditor::showPage(int page) {
-    const bool exists = (page >= 0 && page <= 4) || (page >= 10 && page <= 15) || page == 20 || page == 21;
+    const bool exists = (page >= 0 && page <= 4) || page == 10 || page == 20 || page == 21;
     if (!head || !exists || head->menuIsOpen()) return false;
     if (page != head->currentPage()) {
         head->setCurrentPage(page);

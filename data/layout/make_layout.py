@@ -77,7 +77,7 @@ def caption(page, left, right, text):
 
 # Tabs with sub-pages: each press on the tab of the page shown steps on.
 caption(1, 560, 866, "VOICE tab again: spectrum pages")
-caption(2, 560, 866, "FILTER tab again: filter pages")
+caption(2, 560, 866, "FILTER tab again: phoneme filters")
 KM = lambda s, i: item("SKNB", s, i)
 SEL = lambda s, i, span=1, label="": item("SLC2", s, i, span, label)
 SPIN = lambda s, i, span=1: item("SPIN", s, i, span)
@@ -130,7 +130,7 @@ panel(1, "Modulation", 40, 348, 4, [
     (TROW, [item("BTN1", 0, 72, label="HiCorr"), item("BTN1", 0, 73, label="MWheel"),
             item("BTN1", 0, 74, label="AGC"), None]),
     ])
-ctl("PEDT", 270, 62, 866, 262, 0, 208, page=1)
+ctl("PEDT", 270, 62, 866, 262, 0, 128, page=1)
 panel(1, "Program", 270, 270, 7, [
     (TROW, [item("MOBN", 9, 122), item("MOBN", 9, 121), item("MOBN", 9, 128), None,
             item("BTN2", 9, 125, label="Copy"), item("BTN2", 9, 126, label="Paste"),
@@ -140,7 +140,7 @@ panel(1, "Program", 270, 270, 7, [
 panel(1, "Time model", 646, 270, 4, [
     (KROW, [K(86), K(87), K(88), None]),
     (KROW, [K(89), K(90), None, None])])
-ctl("WEDT", 270, 400, 866, 504, 0, 108, page=1)
+ctl("WEDT", 270, 400, 866, 504, 0, 0, page=1)
 ctl("MWHL", 40, 512, 52, 566, 0, 23, page=1)
 ctl("MWHL", 58, 512, 70, 566, 0, 24, page=1)
 ctl("KEYB", 78, 512, 866, 566, 50, 0, page=1)
@@ -162,23 +162,28 @@ panel(2, "Phoneme", 40, 62, 11, rows)
 panel(2, "Formants", 40, 280, 8, [
     (KROW, [K(100 + i) for i in range(8)]), (KROW, [K(108 + i) for i in range(8)])])
 
-# Pages 10..15: the formant filters of a phoneme, initial, mid and final.
-for sub in range(6):
-    page = 10 + sub
-    caption(page, 40, 300, "Phoneme filters, page %d of 6" % (sub + 1))
-    caption(page, 560, 866, "FILTER tab again: next page" if sub < 5 else "FILTER tab again: back")
-    for k, title in enumerate(("Initial", "Mid", "Final")):
-        x = 40 + k * 276
-        ctl("RECT", x, 62, x + 268, 568, page=page, layer=1, label=title)
-        ctl("FEDI", x + 4, 84, x + 264, 324, 55, 32 + 3 * sub + k, page=page)
-        ctl("WEDT", x + 4, 332, x + 264, 564, 55, 64 + 3 * sub + k, page=page)
+# Page 10: the formant filters of the phoneme chosen here or on page 2,
+# its first half above, its second half below.
+caption(10, 40, 300, "Phoneme filters")
+caption(10, 560, 866, "FILTER tab again: back")
+ctl("SLCT", 310, 42, 406, 58, 9, 117, page=10)
+for k, title in enumerate(("Initial", "Final")):
+    y = 62 + k * 256
+    ctl("RECT", 40, y, 866, y + 250, page=10, layer=1, label=title)
+    ctl("FEDI", 44, y + 22, 862, y + 246, 55, k, page=10)
 
-# Pages 20 and 21: the spectrum's partial bands.
-for sub, (title, entry) in enumerate((("Bands 1-48", 208), ("Bands 49-96", 256))):
-    caption(20 + sub, 40, 300, "Spectrum, page %d of 2" % (sub + 1))
-    caption(20 + sub, 560, 866, "VOICE tab again: next page" if sub == 0 else "VOICE tab again: back")
-    ctl("RECT", 40, 62, 866, 568, page=20 + sub, layer=1, label=title)
-    ctl("PEDT", 44, 84, 862, 564, 0, entry, page=20 + sub)
+# Pages 20 and 21: the source's partials, then the breath noise and the
+# glottal filter, each at full size.
+caption(20, 40, 300, "Spectrum, page 1 of 2")
+caption(20, 560, 866, "VOICE tab again: next page")
+ctl("RECT", 40, 62, 866, 568, page=20, layer=1, label="Partials")
+ctl("PEDT", 44, 84, 862, 564, 0, 128, page=20)
+caption(21, 40, 300, "Spectrum, page 2 of 2")
+caption(21, 560, 866, "VOICE tab again: back")
+for k, (title, entry) in enumerate((("Breath noise", 208), ("Glottal filter", 256))):
+    y = 62 + k * 256
+    ctl("RECT", 40, y, 866, y + 250, page=21, layer=1, label=title)
+    ctl("WEDT", 44, y + 22, 862, y + 246, 0, entry, page=21)
 
 # Page 3: the effects of the part and the master reverb.
 panel(3, "DISTORTION", 40, 62, 4, [

@@ -80,10 +80,10 @@ TEST_F(Layout, PagesDialogsAndPanelsAreThere) {
             dialogs.insert(c->dialog);
         if (!std::strcmp(c->typeCode(), "RECT") || !std::strcmp(c->typeCode(), "DLOG")) titles.insert(c->label);
     }
-    EXPECT_EQ(pages, (std::set<int>{-1, 0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 15, 20, 21}));
+    EXPECT_EQ(pages, (std::set<int>{-1, 0, 1, 2, 3, 4, 10, 20, 21}));
     EXPECT_EQ(dialogs, (std::set<int>{1, 3, 99, 500, 501}));
     for (const char* t : {"DISTORTION", "ECHO/DELAY", "CHORUS", "REVERB", "Choir settings", "MIDI import", "Master",
-                          "Initial", "Mid", "Final", "PROPERTIES"})
+                          "Initial", "Final", "Partials", "Breath noise", "Glottal filter", "PROPERTIES"})
         EXPECT_TRUE(titles.count(t)) << t;
     ASSERT_FALSE(controls.empty());
     EXPECT_STREQ(controls.front()->typeCode(), "BKGD");

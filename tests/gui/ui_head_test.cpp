@@ -153,7 +153,7 @@ TEST_F(Registry, ThePageTabsStepThroughTheSubPagesOfTheirMainPage) {
     } walks[] = {
         {0, {0, 0}},
         {1, {1, 20, 21, 1, 20}},
-        {2, {2, 10, 11, 12, 13, 14, 15, 2}},
+        {2, {2, 10, 2, 10}},
         {3, {3, 3}},
         {4, {4, 4}},
     };
@@ -164,8 +164,8 @@ TEST_F(Registry, ThePageTabsStepThroughTheSubPagesOfTheirMainPage) {
         EXPECT_EQ(seen, w.pages) << "tab " << w.tab;
     }
     // From a sub-page another tab goes to its own main page at once.
-    tab(2), tab(2), tab(2);
-    ASSERT_EQ(head->currentPage(), 11);
+    tab(2), tab(2);
+    ASSERT_EQ(head->currentPage(), 10);
     EXPECT_EQ(tab(1), 1);
     tab(1);
     ASSERT_EQ(head->currentPage(), 20);

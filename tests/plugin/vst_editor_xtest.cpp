@@ -149,11 +149,11 @@ TEST_F(EditorHost, OurHostsPageRequestShowsPagesThatExistWhileTheEditorIsOpen) {
     EXPECT_EQ(head->currentPage(), 3);
     // Drawn at once, as a tab click draws it.
     EXPECT_NE(pixel(18, 116 + 75 * 3 + 30), scoreTab);
-    for (IntPtr page : {IntPtr(10), IntPtr(15), IntPtr(20), IntPtr(21), IntPtr(0)}) {
+    for (IntPtr page : {IntPtr(10), IntPtr(20), IntPtr(21), IntPtr(0)}) {
         EXPECT_EQ(ask(page), 1) << page;
         EXPECT_EQ(head->currentPage(), int(page));
     }
-    for (IntPtr page : {IntPtr(-1), IntPtr(5), IntPtr(9), IntPtr(16), IntPtr(22), IntPtr(1) << 40}) {
+    for (IntPtr page : {IntPtr(-1), IntPtr(5), IntPtr(9), IntPtr(11), IntPtr(15), IntPtr(22), IntPtr(1) << 40}) {
         EXPECT_EQ(ask(page), 0) << page;
         EXPECT_EQ(head->currentPage(), 0) << page;
     }

@@ -1,0 +1,3 @@
+#include "editors/ui_wave_editor.h"
+
+CUIWaveEditor::CUIWaveEditor() : CUIObject(2, 0, 0, 0) {}
