@@ -2,7 +2,7 @@
 // X11 window of its own, as a host does: the editor opens inside our window,
 // gets effEditIdle about every 20 ms, and the plug-in processes audio blocks
 // in real time on a thread of their own (no sound device: the blocks are
-// dropped) so that transport and meters move. --screenshot writes the window
+// dropped, or written to --output) so that transport and meters move. --screenshot writes the window
 // to a PNG once the editor has drawn, and ends. --page asks the editor for a
 // page through a request of our own (effVendorSpecific), which a plug-in
 // that does not know it answers with 0.
@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/wave_io.h"
 #include "host/cmd_render_song.h"
 #include "host/commands.h"
 #include "host/vst_host.h"
@@ -33,13 +34,14 @@ namespace {
 
 const char kUsage[] =
     "usage: lyrena editor PLUGIN.so [--project SONG.qlp] [--page N] [--screenshot OUT.png] [--wait SECONDS]\n"
-    "                               [--seconds SECONDS] [--verbose]\n"
+    "                               [--seconds SECONDS] [--output OUT.wav] [--verbose]\n"
     "  Opens the plug-in's editor in a window of its own; audio is processed in real time and dropped.\n"
     "  --project     loads a project into lyrena.so (as lyrena render does); the host's transport plays it\n"
     "  --page        the editor page to show first: 0..4 the page tabs (score, voice, filter, effects, choir),\n"
-    "                10..15 and 20, 21 their sub-pages (asked of lyrena.so through effVendorSpecific)\n"
+    "                10 and 20, 21 their sub-pages (asked of lyrena.so through effVendorSpecific)\n"
     "  --screenshot  writes the window to a PNG after --wait seconds (default 0.5) of idle, then ends\n"
     "  --seconds     ends after this many seconds (default: when the window is closed)\n"
+    "  --output      writes what the plug-in played while the window was open to a 16-bit WAV file\n"
     "  --verbose     reports the time the editor took to open and to show its first picture, and the\n"
     "                processor time of the user-interface thread (idle calls and window events)\n";
 
@@ -138,24 +140,34 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     return ok;
 }
 
-// Real-time audio without a device: a block every block length, dropped.
+// Real-time audio without a device: a block every block length, dropped
+// or written to the output file (the tool's own thread: a disk that keeps
+// it waiting only makes it late).
 class AudioThread {
 public:
-    explicit AudioThread(VstHost& h) : host(h), thread([this] { run(); }) {}
-    ~AudioThread() {
+    AudioThread(VstHost& h, CWaveFile* out) : host(h), output(out), thread([this] { run(); }) {}
+    ~AudioThread() { stop(); }
+    void stop() {
         running = false;
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
+    bool writeFailed() const { return failed; }
 
 private:
     void run() {
-        std::vector<float> left(kBlock), right(kBlock);
+        std::vector<float> left(kBlock), right(kBlock), frames(2 * kBlock);
+        std::vector<int16_t> pcm(2 * kBlock);
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
             double(kBlock) / kRate));
         Clock::time_point next = Clock::now();
         while (running) {
             host.process(left.data(), right.data(), kBlock);
             host.advance(kBlock);
+            if (output && !failed) {
+                for (int i = 0; i < kBlock; ++i) frames[size_t(2 * i)] = left[size_t(i)], frames[size_t(2 * i + 1)] = right[size_t(i)];
+                CWaveIO::toPcm16(frames.data(), frames.size(), 1, pcm.data());
+                failed = !output->write(pcm.data(), pcm.size());
+            }
             next += period;
             // Behind by more than a block (a slow machine): drop the backlog.
             if (Clock::now() > next + period) next = Clock::now();
@@ -164,7 +176,9 @@ private:
     }
 
     VstHost& host;
+    CWaveFile* output;
     std::atomic<bool> running{true};
+    bool failed = false;
     std::thread thread;
 };
 
@@ -243,7 +257,7 @@ void editorSize(VstHost& host, int& w, int& h) {
 }  // namespace
 
 int cmdEditor(int argc, char** argv) {
-    std::string plugin, project, screenshot;
+    std::string plugin, project, screenshot, output;
     long page = -1;
     double wait = 0.5, seconds = -1;
     bool verbose = false;
@@ -267,10 +281,12 @@ int cmdEditor(int argc, char** argv) {
             } else if (a == "--page") {
                 char* end = nullptr;
                 page = std::strtol(v, &end, 10);
-                const bool exists = (page >= 0 && page <= 4) || (page >= 10 && page <= 15) || page == 20 || page == 21;
-                if (!*v || *end || !exists) return usageError("--page wants 0..4, 10..15, 20 or 21");
+                const bool exists = (page >= 0 && page <= 4) || page == 10 || page == 20 || page == 21;
+                if (!*v || *end || !exists) return usageError("--page wants 0..4, 10, 20 or 21");
             } else if (a == "--wait") {
                 if (!parseSeconds(v, wait)) return usageError("--wait wants seconds");
+            } else if (a == "--output") {
+                output = v;
             } else if (a == "--seconds") {
                 if (!parseSeconds(v, seconds)) return usageError("--seconds wants seconds");
             } else {
@@ -322,8 +338,10 @@ int cmdEditor(int argc, char** argv) {
         return fail("cannot open the X display " + std::string(display ? display : "(DISPLAY is not set)"));
     }
 
+    CWaveFile wave;
+    if (!output.empty() && !wave.open(output.c_str(), kRate)) return fail("cannot write " + output + ": " + wave.why());
     // The audio runs from before the editor opens until after it closed.
-    AudioThread audio(host);
+    AudioThread audio(host, output.empty() ? nullptr : &wave);
     const Clock::time_point opening = Clock::now();
     if (!host.dispatch(vst::effEditOpen, 0, 0,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(frame.window)))) {
@@ -397,5 +415,9 @@ int cmdEditor(int argc, char** argv) {
     host.dispatch(vst::effEditClose);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    if (!output.empty()) {
+        audio.stop();
+        if (audio.writeFailed() || !wave.close()) status = fail("cannot write " + output + ": " + wave.why());
+    }
     return status;
 }
