@@ -34,8 +34,14 @@ struct Bench : ControlBench {
         for (int b = 0; b < partials::kBands; ++b) values.put(0, kBase + b, 0.88f);
         editor->sync();
     }
-    // Client x of harmonic n's column centre, and y of a level 0..1.
+    // Client x of harmonic n's column centre, of band b's middle, and y of
+    // a level 0..1.
     int x(int n) const { return int(std::lround(editor->xOf(float(n)))); }
+    int xOfBand(int band) const {
+        const float l = std::max(float(editor->area().left), editor->xOf(float(partials::firstHarmonic(band)) - 0.5f));
+        const float r = editor->xOf(float(partials::lastHarmonic(band)) + 0.5f);
+        return int(std::lround((l + r) / 2));
+    }
     int y(float level) const {
         const CUIRectangle a = editor->area();
         return a.bottom - int(std::lround(level * float(a.bottom - a.top)));
@@ -70,7 +76,12 @@ TEST(PartialEditor, PointerMapsToHarmonicsOnALogAxisAndToLevelsInTheArea) {
         EXPECT_EQ(b.editor->harmonicAt(a.left + w / 8), 2);
         EXPECT_EQ(b.editor->harmonicAt(a.right + 500), 256);
         EXPECT_EQ(b.editor->harmonicAt(a.left - w / 4), 0);  // left of harmonic 1: no harmonic
-        for (int n : {1, 2, 3, 7, 31, 64, 100, 200, 255}) EXPECT_EQ(b.editor->harmonicAt(b.x(n)), n) << n;
+        // Exact where a pixel is narrower than a harmonic, else within the
+        // harmonics one pixel spans.
+        for (int n : {1, 2, 3, 7, 31, 64, 100, 200, 255}) {
+            const int perPixel = int(std::ceil(double(n) * std::log(256.0) / double(w)));
+            EXPECT_NEAR(b.editor->harmonicAt(b.x(n)), n, perPixel - 1) << n;
+        }
         EXPECT_EQ(b.editor->levelAt(a.top), h);
         EXPECT_EQ(b.editor->levelAt(a.bottom), 0);
         EXPECT_EQ(b.editor->levelAt(a.top - 20), h);
@@ -151,18 +162,18 @@ TEST(PartialEditor, InfoLineNamesTheBandAndItsLevel) {
     b.values.put(0, kBase + 70, 0.0f);
     b.editor->sync();
     const struct {
-        int harmonic;
+        int band;
         const char* info;
     } cases[] = {
-        {49, "Partial 049-050:  lvl: -50 dB"},
-        {6, "Partial 006:  lvl:   0 dB"},
-        {183, "Partial 177-184:  lvl: -100 dB"},
-        {1, "Partial 001:  lvl: -12 dB"},
+        {40, "Partial 049-050:  lvl: -50 dB"},
+        {5, "Partial 006:  lvl:   0 dB"},
+        {70, "Partial 177-184:  lvl: -100 dB"},
+        {0, "Partial 001:  lvl: -12 dB"},
     };
     for (const auto& c : cases) {
-        b.head.mouseMove(0, b.x(c.harmonic), b.y(0.5f));
-        EXPECT_STREQ(b.editor->infoText(), c.info) << c.harmonic;
-        EXPECT_EQ(b.editor->highlighted(), partials::bandOfHarmonic(c.harmonic));
+        b.head.mouseMove(0, b.xOfBand(c.band), b.y(0.5f));
+        EXPECT_STREQ(b.editor->infoText(), c.info) << c.band;
+        EXPECT_EQ(b.editor->highlighted(), c.band);
     }
     b.editor->hover(b.editor->area().left - 200, b.y(0.5f));
     EXPECT_STREQ(b.editor->infoText(), "No Partial selected");
