@@ -99,9 +99,12 @@ void CUIPartialEditor::paintLine(int x0, int y0, int x1, int y1) {
         if (touched[b]) setBand(b, painted[b]);
 }
 
-void CUIPartialEditor::pointAt(int x, int y) {
-    (void)y;
+void CUIPartialEditor::pointAt(int x) {
     pointerBand = partials::bandOfHarmonic(harmonicAt(x));
+    showInfo();
+}
+
+void CUIPartialEditor::showInfo() {
     if (pointerBand < 0) {
         std::snprintf(info, sizeof info, "No Partial selected");
         return;
@@ -116,7 +119,7 @@ void CUIPartialEditor::mouseDown(int, int x, int y) {
     painting = true;
     lastX = x, lastY = y;
     paintLine(x, y, x, y);
-    pointAt(x, y);
+    pointAt(x);
     invalidate();
 }
 
@@ -124,18 +127,18 @@ void CUIPartialEditor::drag(int, int x, int y) {
     if (!painting) return;
     paintLine(lastX, lastY, x, y);
     lastX = x, lastY = y;
-    pointAt(x, y);
+    pointAt(x);
     invalidate();
 }
 
 void CUIPartialEditor::mouseUp(int, int, int) { painting = false; }
 
 void CUIPartialEditor::hover(int x, int y) {
-    if (dc) dc->setCursor(1);
+    CUIObject::hover(x, y);
     const int was = pointerBand;
     char shown[sizeof info];
     std::snprintf(shown, sizeof shown, "%s", info);
-    pointAt(x, y);
+    pointAt(x);
     if (was != pointerBand || std::strcmp(shown, info)) invalidate();
 }
 
@@ -166,7 +169,7 @@ void CUIPartialEditor::menuCommand(int menu, int v) {
         writeAll(s);
     }
     }
-    if (pointerBand >= 0) pointAt(int(xOf(float(partials::firstHarmonic(pointerBand)))), 0);
+    showInfo();
     invalidate();
 }
 

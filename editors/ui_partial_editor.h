@@ -51,7 +51,10 @@ private:
     void setBand(int b, float v);
     // Paints the harmonics between two pointer positions.
     void paintLine(int x0, int y0, int x1, int y1);
-    void pointAt(int x, int y);
+    // The band under client x becomes the highlighted one; the info line
+    // names it and its level.
+    void pointAt(int x);
+    void showInfo();
     void writeAll(const float* v);
 
     float levels[partials::kBands] = {};
