@@ -107,7 +107,7 @@ void CUIWaveEditor::bandText(int band, char* out, int size) const {
     // The noise and glottal curves lie on the engine's band frequencies.
     const int b = base();
     if (!timeMode() && (b == kBreathBase || b == kGlottalBase)) CPIBase::numberText(2, bandHz(band), hz, sizeof hz);
-    std::snprintf(out, size_t(size), "Band %2d %s  %s", band + 1, hz, amount);
+    std::snprintf(out, size_t(size), hz[0] ? "Band %2d  %s  %s" : "Band %2d%s  %s", band + 1, hz, amount);
 }
 
 // ---- Pointer ----
@@ -227,14 +227,16 @@ void CUIWaveEditor::drawGrid(CUnifiedDC& d, const Area& a) {
     // Level lines: every 10 dB of the 60 the band values span, or the
     // time marks of an envelope.
     for (int k = 0; k <= 6; ++k) {
-        const float v = timeMode() ? std::log2(std::pow(10.0f, float(k - 3) + 0.0f) * 1000) / 17 : 1 - float(k) / 6;
+        // Time marks at 1 ms x 10^k, where x = log2(1000 t) / 17.
+        const float seconds = std::pow(10.0f, float(k - 3));
+        const float v = timeMode() ? std::log2(seconds * 1000) / 17 : 1 - float(k) / 6;
         if (v < 0 || v > 1) continue;
         const int y = int(std::lround(a.top + a.height * (1 - v)));
         d.setPenColor(k % 2 == 0 ? kGridStrong : kGridLine);
         d.fillRect(int(a.left), y, int(right), y + 1);
         if (!dbLabels || (a.height < 80 && k % 2)) continue;
         if (timeMode())
-            timeText(v, text, sizeof text);
+            CPIBase::timeText(seconds, text, sizeof text);
         else
             std::snprintf(text, sizeof text, "%d dB", -10 * k);
         d.setPenColor(kAxisText);
@@ -319,10 +321,10 @@ CUIRectangle CUIWaveEditor::draw(CUnifiedDC& d) {
         const DCRect t = d.text(infoLeft, rect.top + kHeaderTextY, title(), CUnifiedDC::kTransparent);
         infoLeft = t.right + 14;
     }
-    if (info[0]) {
-        d.setPenColor(kYellow);
-        d.text(infoLeft, rect.top + kHeaderTextY, info, CUnifiedDC::kTransparent, 0, rect.right - kInset - infoLeft);
-    }
+    // The band under the pointer, else how the editor is used.
+    const char* line = info[0] ? info : "Draw the curve with the mouse; right click: reset, copy, paste";
+    d.setPenColor(info[0] ? kYellow : kAxisText);
+    d.text(infoLeft, rect.top + kHeaderTextY, line, CUnifiedDC::kTransparent, 0, rect.right - kInset - infoLeft);
     d.setPenColor(pen);
     return rect;
 }

@@ -251,10 +251,10 @@ TEST(WaveEditor, InfoLineShowsBandFrequencyAndLevel) {
         float value;
         std::string has, hasNot;
     } cases[] = {
-        {0, W::kBreathBase, 21, 0.5f, "Band 22 974.5 Hz  lvl: -30 dB", "time"},
-        {0, W::kGlottalBase, 0, 1.0f, "Band  1 86.13 Hz  lvl:   0 dB", "time"},
+        {0, W::kBreathBase, 21, 0.5f, "Band 22  974.5 Hz  lvl: -30 dB", "time"},
+        {0, W::kGlottalBase, 0, 1.0f, "Band  1  86.13 Hz  lvl:   0 dB", "time"},
         {0, W::kBreathBase, 47, 0.0f, "19.64 kHz  lvl: -60 dB", "time"},
-        {W::kTimeSpace, 0, 3, 1.0f, "Band  4   time: endless", "dB"},
+        {W::kTimeSpace, 0, 3, 1.0f, "Band  4  time: endless", "dB"},
         {W::kTimeSpace, 0, 0, 0.0f, "time:  1.0 ms", "Hz"},
     };
     for (const Case& c : cases) {
