@@ -114,6 +114,7 @@ TEST_F(WaveByHand, PaintingTheBreathCurveDownSilencesTheNoiseInThoseBands) {
     const std::vector<float> before = process(kRate);
     keep(before, "breath_before.wav");
 
+    automated.clear();
     // Press on band 32 at the bottom, drag to past the last band, release.
     ASSERT_TRUE(at(x(kFirstPainted), bottom(), "mousedown 1"));
     ASSERT_TRUE(idleUntil([&] { return band(kFirstPainted) == 0; }));
