@@ -107,13 +107,15 @@ void CUIWaveEditor::bandText(int band, char* out, int size) const {
     // The noise and glottal curves lie on the engine's band frequencies.
     const int b = base();
     if (!timeMode() && (b == kBreathBase || b == kGlottalBase)) CPIBase::numberText(2, bandHz(band), hz, sizeof hz);
-    std::snprintf(out, size_t(size), hz[0] ? "Band %2d  %s  %s" : "Band %2d%s  %s", band + 1, hz, amount);
+    if (hz[0])
+        std::snprintf(out, size_t(size), "Band %2d  %s  %s", band + 1, hz, amount);
+    else
+        std::snprintf(out, size_t(size), "Band %2d  %s", band + 1, amount);
 }
 
 // ---- Pointer ----
 
-void CUIWaveEditor::point(int x, int y) {
-    (void)y;
+void CUIWaveEditor::point(int x) {
     pointerBand = bandAt(x);
     bandText(pointerBand, info, sizeof info);
 }
@@ -122,7 +124,7 @@ void CUIWaveEditor::mouseDown(int, int x, int y) {
     lastBand = bandAt(x);
     lastLevel = levelAt(y);
     setBand(lastBand, lastLevel);
-    point(x, y);
+    point(x);
     invalidate();
 }
 
@@ -142,7 +144,7 @@ void CUIWaveEditor::drag(int, int x, int y) {
     }
     lastBand = b;
     lastLevel = level;
-    point(x, y);
+    point(x);
     invalidate();
 }
 
@@ -151,7 +153,7 @@ void CUIWaveEditor::mouseUp(int, int, int) { lastBand = -1; }
 void CUIWaveEditor::hover(int x, int y) {
     CUIObject::hover(x, y);
     const int was = pointerBand;
-    point(x, y);
+    point(x);
     if (pointerBand != was) invalidate();
 }
 

@@ -72,7 +72,8 @@ public:
 private:
     float bandValue(int b) const;
     void setBand(int b, float level);
-    void point(int x, int y);
+    // Points at the band under client x and shows it in the info line.
+    void point(int x);
     void drawCurve(CUnifiedDC& d, const Area& a);
     void drawGrid(CUnifiedDC& d, const Area& a);
 
