@@ -139,7 +139,9 @@ int CUIFltEditor::bandAt(int x) const {
 void CUIFltEditor::mouseDown(int, int x, int y) {
     grab = -1;
     CPhoneme* m = model();
-    if (!m || !area().contains(x, y)) return;
+    // The right edge itself is 16 kHz: a band there can be taken back.
+    const CUIRectangle a = area();
+    if (!m || x < a.left || x > a.right || y < a.top || y >= a.bottom) return;
     grab = bandAt(x);
     if (grab < 0) return;
     shown = grab;
@@ -340,7 +342,7 @@ void CUIFltEditor::drawGrid(CUnifiedDC& d, const CUIRectangle& a) {
         const int y = int(std::lround(yOfDb(float(db))));
         d.setPenColor(db == 0 ? kZeroLine : kGridLine);
         d.fillRect(a.left, y, a.right, y + 1);
-        std::snprintf(text, sizeof text, "%+d dB", db);
+        std::snprintf(text, sizeof text, db ? "%+d dB" : "%d dB", db);
         d.setPenColor(kLabel);
         if (db > int(kBottomDb)) d.text(a.left + 3, y + 2, text, CUnifiedDC::kTransparent);
     }

@@ -58,14 +58,15 @@ TEST(HeldVowel, FollowsEditsOfItsFilterWhileTheKeyIsDown) {
     const double before = held.f1(0.3);
     ASSERT_NEAR(before, 730, 73);
 
-    // Both ways, each within a fraction of a second; the second half's
-    // filter (not sung while the key is held) changes nothing.
+    // Both ways, each within a fraction of a second (both halves: which
+    // one a held audition sings is the articulation's business); another
+    // phoneme's filter changes nothing.
     for (float hz : {950.0f, 560.0f}) {
-        held.model().setFormant(0, 0, hz, 1, 80);
+        for (int s = 0; s < 2; ++s) held.model().setFormant(s, 0, hz, 1, 80);
         held.process(0.4);
         EXPECT_NEAR(held.f1(0.3), hz, 0.08 * hz);
     }
-    held.model().setFormant(1, 0, 1000, 1, 80);
+    for (int s = 4; s < 6; ++s) held.model().setFormant(s, 0, 1000, 1, 80);
     held.process(0.4);
     EXPECT_NEAR(held.f1(0.3), 560, 0.08 * 560);
 }
