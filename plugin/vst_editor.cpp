@@ -64,6 +64,8 @@ bool CVSTEditor::open(void* parentWindow) {
         score->attach(&scoreHost);
         score->state().part = plugin->getPrograms().selectedPart;
     }
+    for (CUIObject* c = head->head(); c; c = c->next)
+        if (auto* filter = dynamic_cast<CUIFltEditor*>(c)) filter->attach(&fltHost);
     refreshPhonemeSetMenu();
     head->redrawAll();
     refreshPending = false;

@@ -15,6 +15,7 @@
 #include "params/pi_base.h"
 #include "plugin/editor_actions.h"
 #include "plugin/editor_routing.h"
+#include "plugin/flt_host.h"
 #include "plugin/score_host.h"
 #include "platform/audio_effect.h"
 
@@ -117,6 +118,7 @@ private:
     CVSTSynth* plugin;
     CEditorRouting values;
     CVSTScoreHost scoreHost{*plugin, values};
+    CVSTFltHost fltHost{*plugin, *this};
     vst::ERect rect{0, 0, kHeight, kWidth};
     CWnd window;
     CUnifiedDC dc;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "files/cu_file.h"
@@ -252,7 +253,10 @@ void CSequencer::blockStep() {
         PartState& s = part[p];
         if (replaced) s.pointer = s.previous = nullptr;
         if (!s.enabled) continue;
-        if (articulates(p)) deliver(p);
+        if (articulates(p)) {
+            deliver(p);
+            followFilter(p);
+        }
 
         CSQEventList& list = lists[p];
         if (!place && !playing) continue;
@@ -374,6 +378,7 @@ void CSequencer::renderNote(int p, const CSQEvent& note, bool legato) {
         }
         s.sounding = true;
         s.queuePaused = false;
+        s.filterSlot = -1;
         float softness = parameters ? parameters->getVoiceValue(p, kVoiceTimeSoftness) : 1.0f;
         queues[p].setArticulationSpeed(softness);
         queues[p].renderNote(*model, note, s.previous, tempo, legato);
@@ -415,9 +420,46 @@ void CSequencer::deliver(int p) {
                 eng->setNoteSettings(p, v[1], v[3], v[2]);
             }
             CPHEvent::applyToEngine(*e, *eng, p);
+            if (e->kind == kPHFormant) {
+                s.filterSlot = e->slot;
+                for (int k = 0; k < CPHEntry::kFormants; ++k) {
+                    s.filter[k][0] = e->frequency[k];
+                    s.filter[k][1] = e->level[k];
+                    s.filter[k][2] = e->bandwidth[k];
+                }
+                s.trillRate = e->trillRate;
+                s.trillAmount = e->trillAmount;
+            }
         }
         q.consume();
     }
+}
+
+// The formant editor writes the model's floats on the user-interface
+// thread; the part picks them up here at a block boundary, gliding over a
+// few blocks so that a drag sounds smooth. Nothing changes while nobody
+// edits: the values sent are compared bit for bit.
+void CSequencer::followFilter(int p) {
+    PartState& s = part[p];
+    const CPhoneme* model = modelOf(p);
+    CEngine* eng = engine();
+    if (s.filterSlot < 0 || !s.sounding || !model || !eng) return;
+    float now[10][3];
+    for (int k = 0; k < 10; ++k) model->formant(s.filterSlot, k, now[k][0], now[k][1], now[k][2]);
+    if (!std::memcmp(now, s.filter, sizeof now)) return;
+    std::memcpy(s.filter, now, sizeof now);
+    constexpr float kFollowSeconds = 0.03f;
+    CXFormantTarget t;
+    for (int k = 0; k < 10; ++k) {
+        t.frequency[k] = now[k][0];
+        t.level[k] = now[k][1];
+        t.bandwidth[k] = now[k][2];
+        t.time[k] = kFollowSeconds;
+    }
+    t.hasTrill = s.trillAmount != 0;
+    t.trillAmount = s.trillAmount;
+    t.trillRate = s.trillRate;
+    eng->setFormantTarget(p, t);
 }
 
 void CSequencer::publish(int p) {

@@ -130,6 +130,12 @@ public:
         float lastNoteOff = kNoNoteOff;
         bool queuePaused = false;
         bool enabled = true;  // score playback (controller 27)
+        // The model slot whose filter the part sings as it stood when its
+        // formant target went out (-1: a reshaped or no target), and that
+        // filter: an edit of the slot while the note sounds is followed.
+        int filterSlot = -1;
+        float filter[10][3] = {};
+        float trillRate = 0, trillAmount = 0;
     };
     PartState part[kParts];
 
@@ -141,6 +147,8 @@ private:
     void recomputeBlockUnits();
     void stopNotes(bool fade);
     void deliver(int p);
+    // A held vowel follows edits of its filter in the model.
+    void followFilter(int p);
     void trigger(int p, CSQEvent* e);
     void renderNote(int p, const CSQEvent& note, bool legato);
     void publish(int p);

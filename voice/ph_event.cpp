@@ -184,6 +184,7 @@ void CPHEvent::filter(float t, int slot, float ramp) {
     e.trillRate = e.trillAmount = 0;
     if (slot == kTrillSlot) model->trill(slot, e.trillRate, e.trillAmount);
     e.phonemeClass = classOf(slot & ~1);
+    e.slot = slot;
     commit();
 }
 
@@ -208,6 +209,7 @@ void CPHEvent::block(float t, const CFFBlock& b) {
     }
     e.trillRate = e.trillAmount = 0;
     e.phonemeClass = kClassNone;
+    e.slot = -1;
     commit();
 }
 

@@ -40,6 +40,9 @@ struct CPHEntry {
     float maxRamp = 0;
     float trillRate = 0, trillAmount = 0;
     int phonemeClass = 0;
+    // The model slot whose filter the entry carries as it stands; -1 for a
+    // reshaped block.
+    int slot = -1;
     // kind 2
     float spectrum[kBands] = {};
     int spectralFlag = 0;

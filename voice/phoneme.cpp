@@ -315,6 +315,38 @@ void CPhoneme::resetVowelFormants() {
     }
 }
 
+void CPhoneme::resetSlotFormants(int slot) {
+    if (slot < 0 || slot >= kPhonemeSlots) return;
+    const int s = dataSlot(slot);
+    const float* hz = referenceFormants(s);
+    for (int j = 0; j < 6; ++j) {
+        float r = formants[0][j][2] / formants[0][j][0];
+        formants[s][j][0] = hz[j];
+        formants[s][j][1] = formants[0][j][1];
+        formants[s][j][2] = hz[j] * (std::isfinite(r) ? r : 0.0f);
+    }
+}
+
+void CPhoneme::copyPhoneme(int slot, PhonemeData& out) const {
+    const int first = (slot & ~1) & (kPhonemeSlots - 1);
+    for (int h = 0; h < 2; ++h) {
+        const int s = dataSlot(first + h);
+        std::memcpy(out.filter[h], formants[s], sizeof out.filter[h]);
+        std::memcpy(out.spectrum[h], spectra[s], sizeof out.spectrum[h]);
+    }
+    std::memcpy(out.time, timeModel[dataSlot(first) / 2], sizeof out.time);
+}
+
+void CPhoneme::pastePhoneme(int slot, const PhonemeData& data) {
+    const int first = (slot & ~1) & (kPhonemeSlots - 1);
+    for (int h = 0; h < 2; ++h) {
+        const int s = dataSlot(first + h);
+        std::memcpy(formants[s], data.filter[h], sizeof data.filter[h]);
+        std::memcpy(spectra[s], data.spectrum[h], sizeof data.spectrum[h]);
+    }
+    std::memcpy(timeModel[dataSlot(first) / 2], data.time, sizeof data.time);
+}
+
 void CPhoneme::copyFrom(const CPhoneme& source) {
     if (&source != this) *this = source;
 }

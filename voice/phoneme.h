@@ -103,7 +103,23 @@ public:
     // Formants 0..5 of every vowel slot 0..77 from the reference vowel
     // table, with slot 0's levels and bandwidth ratios.
     void resetVowelFormants();
+    // Formants 0..5 of one slot from the reference vowel table (consonant
+    // slots read the neutral row), with slot 0's levels and bandwidth ratios
+    // as above; the slot's other formants stay.
+    void resetSlotFormants(int slot);
     void copyFrom(const CPhoneme& source);
+
+    // Everything of one phoneme, as the filter editor copies and pastes it:
+    // both halves' filters and spectra and the phoneme's time model.
+    struct PhonemeData {
+        float filter[2][kFormants][3];
+        float spectrum[2][kBands];
+        float time[kTimeValues];
+    };
+    // slot is either slot of the phoneme; lookups map it as every per-slot
+    // lookup does.
+    void copyPhoneme(int slot, PhonemeData& out) const;
+    void pastePhoneme(int slot, const PhonemeData& data);
 
     // Data file of a set number: false when the set cannot be saved.
     static void loadFileName(int set, char* name, size_t size);
