@@ -27,17 +27,12 @@ int lastHarmonic(int band) {
 
 void bandLabel(int b, char* out, int size) {
     if (size <= 0) return;
-    const auto range = [&](int from, int to) { std::snprintf(out, size_t(size), "%03d-%03d", from, to); };
     if (b < 0 || b >= kBands)
         out[0] = '\0';
     else if (b < 32)
         std::snprintf(out, size_t(size), "%03d", b + 1);
-    else if (b < 48)
-        range(2 * b - 31, 2 * b - 30);
-    else if (b < 64)
-        range(4 * b - 127, 4 * b - 124);
     else
-        range(8 * b - 383, 8 * b - 376);
+        std::snprintf(out, size_t(size), "%03d-%03d", firstHarmonic(b), lastHarmonic(b));
 }
 
 float levelDb(float v) { return (1 - v) * -100 + 0.0f; }

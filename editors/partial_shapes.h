@@ -19,8 +19,9 @@ int bandOfHarmonic(int n);
 int firstHarmonic(int band);
 int lastHarmonic(int band);
 
-// "%03d" of b + 1 for the single-harmonic bands, "%03d-%03d" of the nominal
-// harmonic range for the others (2, 4 or 8 harmonics from 33, 65 and 129);
+// "%03d" of b + 1 for the single-harmonic bands, "%03d-%03d" of the
+// harmonics the band holds for the others, so that the label names what a
+// stroke over it changes (band 47 holds 63..66, band 79 only 255..256);
 // empty outside 0..79. Writes at most size - 1 characters.
 void bandLabel(int band, char* out, int size);
 

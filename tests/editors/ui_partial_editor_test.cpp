@@ -167,7 +167,7 @@ TEST(PartialEditor, InfoLineNamesTheBandAndItsLevel) {
     } cases[] = {
         {40, "Partial 049-050:  lvl: -50 dB"},
         {5, "Partial 006:  lvl:   0 dB"},
-        {70, "Partial 177-184:  lvl: -100 dB"},
+        {70, "Partial 183-190:  lvl: -100 dB"},
         {0, "Partial 001:  lvl: -12 dB"},
     };
     for (const auto& c : cases) {
