@@ -69,7 +69,7 @@ public:
 
     ~Win32Window() override {
         if (hwnd) {
-            KillTimer(hwnd, 0);
+            // Its timers end with it.
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
             DestroyWindow(hwnd);
         }
