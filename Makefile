@@ -1,11 +1,15 @@
 # make demo   build, show what a host sees of the plug-in, sing the default song into demo.wav
 # make check  check that includes run one way, build, run every test, then again under
-#             ASan/UBSan with the fuzzers
+#             ASan/UBSan with the fuzzers; with wine64 installed the Windows build first,
+#             which the tests then run under Wine
+# make windows  lyrena.dll and lyrena.exe for Windows x86-64 in build-win64/LYRENA/ (MinGW-w64),
+#             and the 32-bit DLL in build-win32/ so that its binary interface is compiled too
 JOBS ?= $(shell nproc)
 SAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLYRENA_SANITIZE=ON -DLYRENA_FUZZ=ON
 
-.PHONY: all setup build demo skin-sheet check check-layers test check-asan check-tsan bench clean install uninstall deb
+.PHONY: all setup build demo skin-sheet check check-layers check-windows test check-asan check-tsan bench clean install \
+        uninstall deb windows
 all: build
 
 setup:
@@ -40,11 +44,33 @@ check-tsan: setup
 	@cmake --build build-tsan -j $(JOBS) --target score_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R '^Concurrent'
 
+# The Windows build: cross-compiled with the skin, phoneme sets and default
+# song of the Linux build.
+WINE64 = $(firstword $(shell command -v wine64) $(wildcard /usr/lib/wine/wine64))
+windows: build
+	@bash scripts/setup_windows.sh
+	@cmake -S . -B build-win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DLYRENA_HOST_BUILD=$(CURDIR)/build >/dev/null
+	@cmake --build build-win64 -j $(JOBS)
+	@cmake -S . -B build-win32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DLYRENA_HOST_BUILD=$(CURDIR)/build >/dev/null
+	@cmake --build build-win32 -j $(JOBS) --target lyrena_plugin
+	@ls -l build-win64/LYRENA/lyrena.dll build-win64/LYRENA/lyrena.exe build-win32/LYRENA/lyrena.dll
+
+# make check makes the Windows build only where Wine can run it.
+check-windows:
+ifneq ($(WINE64),)
+	@$(MAKE) --no-print-directory windows
+else
+	@echo "make check: wine64 is not installed, so the Windows build is not made and its test skips" \
+	  "(make windows installs wine64 and makes it)"
+endif
+
 # Every include runs downward through the source folders.
 check-layers:
 	@bash scripts/check_layers.sh
 
-check: check-layers test check-tsan check-asan
+check: check-layers check-windows test check-tsan check-asan
 
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYRENA_TESTS=OFF -DLYRENA_BENCH=ON >/dev/null
@@ -87,4 +113,4 @@ deb: setup
 	  else echo "lintian is not installed: the package is not checked"; fi
 
 clean:
-	rm -rf build build-asan build-tsan build-bench build-deb
+	rm -rf build build-asan build-tsan build-bench build-deb build-win64 build-win32

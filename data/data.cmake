@@ -14,6 +14,19 @@ endforeach()
 add_custom_target(lyrena_data ALL DEPENDS ${LYRENA_DATA_OUTPUTS})
 add_dependencies(lyrena_plugin lyrena_data)
 
+if(WIN32)
+  # Cross-built: the phoneme sets and the default song are the Linux
+  # build's, byte for byte the same files.
+  add_custom_command(
+    OUTPUT ${LYRENA_INSTALL_DIR}/Default.qlp
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${LYRENA_HOST_BUILD}/LYRENA/Data ${LYRENA_INSTALL_DIR}/Data
+    COMMAND ${CMAKE_COMMAND} -E copy ${LYRENA_HOST_BUILD}/LYRENA/Default.qlp ${LYRENA_INSTALL_DIR}/Default.qlp
+    DEPENDS ${LYRENA_HOST_BUILD}/LYRENA/Default.qlp
+    COMMENT "Copying the phoneme sets and the default song of the Linux build")
+  add_custom_target(lyrena_default_project ALL DEPENDS ${LYRENA_INSTALL_DIR}/Default.qlp)
+  return()
+endif()
+
 # Factory phoneme sets: compiled from their text form by the built lyrena
 # tool into Data/ of the installation folder, where CPhoneme::loadSet looks.
 set(LYRENA_PHONEME_SETS Factory FS01 FS02 FS03 FS04 FS05 FS06 FS07 FS08)

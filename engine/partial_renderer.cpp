@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "support/numeric.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <immintrin.h>
 
-#include "support/numeric.h"
 #define LYRENA_HAS_SSE 1
 #else
 #define LYRENA_HAS_SSE 0

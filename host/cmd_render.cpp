@@ -333,7 +333,7 @@ int cmdRender(int argc, char** argv) {
     if (!mix.open(mixFolder(output))) return fail("cannot write " + mixTarget + ": " + mix.why());
 
     VstHost host;
-    const std::string plugin = folder + "lyrena.so";
+    const std::string plugin = folder + kPluginFile;
     if (!host.load(plugin, error)) return fail(error);
     host.start(float(req.rate), req.block);
 

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "files/global_data.h"
 #include "host/mix_file.h"
@@ -29,14 +26,16 @@ IntPtr quietHost(AEffect*, Int32 opcode, Int32, IntPtr, void*, float) { return o
 constexpr size_t kMaxMidiBytes = 64u << 20;  // far beyond any song
 
 bool readable(const std::string& path, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = "cannot read " + path + ": " + (fd < 0 ? std::strerror(errno) : "it is a folder");
-        if (fd >= 0) ::close(fd);
+    if (platform::pathKind(path) == platform::PathKind::kFolder) {
+        error = "cannot read " + path + ": it is a folder";
         return false;
     }
-    ::close(fd);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
     return true;
 }
 
@@ -154,7 +153,7 @@ bool CSongRender::prepare(const SongRenderRequest& request, std::string& error, 
         const std::string folder = globalData().installFolder;
         const std::string path = folder + "Data/" + set + ".phd";
         if (!params.phonemes[p].loadPath(path.c_str(), &why)) {
-            error = access(path.c_str(), F_OK) != 0
+            error = platform::pathKind(path) == platform::PathKind::kNothing
                         ? "no phoneme set Data/" + set + ".phd in the installation folder " + folder
                         : "cannot load the phoneme set " + path + ": " + why;
             return false;

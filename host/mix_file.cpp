@@ -4,34 +4,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-namespace {
-
-bool transfer(bool writing, int fd, void* data, size_t bytes, int64_t offset) {
-    auto* p = static_cast<char*>(data);
-    while (bytes > 0) {
-        ssize_t n = writing ? ::pwrite(fd, p, bytes, off_t(offset)) : ::pread(fd, p, bytes, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            if (writing) errno = ENOSPC;
-            if (writing) return false;
-            std::memset(p, 0, bytes);  // a short file reads as silence
-            return true;
-        }
-        p += n;
-        bytes -= size_t(n);
-        offset += n;
-    }
-    return true;
-}
-
-}  // namespace
+#include "host/temporary_file.h"
 
 MixFile::~MixFile() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) host::closeFile(fd);
 }
 
 bool MixFile::fail(int error) {
@@ -40,14 +17,7 @@ bool MixFile::fail(int error) {
 }
 
 bool MixFile::open(const std::string& folder) {
-    const std::string dir = folder.empty() ? "." : folder;
-    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
-        // A file system without unnamed files: a named one, removed at once.
-        std::string name = dir + "/.lyrena-mix-XXXXXX";
-        fd = mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(name.c_str());
-    }
+    fd = host::openTemporaryFile(folder);
     if (fd < 0) return fail(errno);
     window.assign(size_t(kWindowFrames) * 2, 0.0f);
     return true;
@@ -57,7 +27,7 @@ bool MixFile::flush() {
     if (!dirty) return true;
     // Only frames some block reached are stored: the rest read as zeros.
     int64_t count = std::min(kWindowFrames, extent - windowStart);
-    if (count > 0 && !transfer(true, fd, window.data(), size_t(count) * 2 * sizeof(float), windowStart * 8))
+    if (count > 0 && !host::writeAt(fd, window.data(), size_t(count) * 2 * sizeof(float), windowStart * 8))
         return fail(errno);
     stored = std::max(stored, windowStart + count);
     dirty = false;
@@ -69,7 +39,7 @@ bool MixFile::moveWindow(int64_t frame) {
     windowStart = frame - frame % kWindowFrames;
     int64_t count = std::clamp<int64_t>(stored - windowStart, 0, kWindowFrames);
     std::fill(window.begin() + count * 2, window.end(), 0.0f);
-    if (count > 0 && !transfer(false, fd, window.data(), size_t(count) * 2 * sizeof(float), windowStart * 8))
+    if (count > 0 && !host::readAt(fd, window.data(), size_t(count) * 2 * sizeof(float), windowStart * 8))
         return fail(errno);
     return true;
 }
@@ -96,7 +66,7 @@ bool MixFile::add(int64_t at, const float* left, const float* right, int frames)
 bool MixFile::read(int64_t at, float* out, int64_t frames) {
     if (fd < 0 || at < 0 || !reason.empty() || !flush()) return fail(EBADF);
     int64_t count = std::clamp<int64_t>(stored - at, 0, frames);
-    if (count > 0 && !transfer(false, fd, out, size_t(count) * 2 * sizeof(float), at * 8)) return fail(errno);
+    if (count > 0 && !host::readAt(fd, out, size_t(count) * 2 * sizeof(float), at * 8)) return fail(errno);
     std::fill(out + count * 2, out + frames * 2, 0.0f);
     return true;
 }

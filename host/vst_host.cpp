@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
+
+#include "host/library.h"
 
 using namespace vst;
 
@@ -57,14 +58,14 @@ IntPtr VstHost::answer(Int32 opcode, Int32 index, IntPtr value, void* ptr, float
 
 bool VstHost::load(const std::string& path, std::string& error) {
     unload();
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    library = host::openLibrary(path, why);
     if (!library) {
-        const char* why = dlerror();
-        error = "cannot load " + path + ": " + (why ? why : "unknown error");
+        error = "cannot load " + path + ": " + why;
         return false;
     }
-    auto entry = reinterpret_cast<PluginEntry>(dlsym(library, "VSTPluginMain"));
-    if (!entry) entry = reinterpret_cast<PluginEntry>(dlsym(library, "main"));
+    auto entry = reinterpret_cast<PluginEntry>(host::librarySymbol(library, "VSTPluginMain"));
+    if (!entry) entry = reinterpret_cast<PluginEntry>(host::librarySymbol(library, "main"));
     if (!entry) {
         error = path + " is not a VST 2.4 plug-in (no VSTPluginMain or main entry point)";
         unload();
@@ -100,7 +101,7 @@ void VstHost::unload() {
         plugin = nullptr;
     }
     if (library) {
-        dlclose(library);
+        host::closeLibrary(library);
         library = nullptr;
     }
 }

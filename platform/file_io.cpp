@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +78,54 @@ std::string unreplaceableReason(const std::string& path) {
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
     if (S_ISSOCK(st.st_mode)) return "it is a socket";
     return "it is not a regular file";
+}
+
+PathKind pathKind(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return PathKind::kNothing;
+    if (S_ISREG(st.st_mode)) return PathKind::kFile;
+    if (S_ISDIR(st.st_mode)) return PathKind::kFolder;
+    if (S_ISSOCK(st.st_mode)) return PathKind::kSocket;
+    return PathKind::kOther;
+}
+
+bool isExecutableFile(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+bool renameOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+int writeNewFile(const std::string& path, const void* data, size_t size, bool exclusive) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    int error = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) ::unlink(path.c_str());
+    return error;
+}
+
+long currentProcessId() { return long(getpid()); }
+
+bool processGone(long pid) { return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+FolderLock::FolderLock(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)flock(fd, LOCK_EX);
+    handle = fd;
+}
+
+FolderLock::~FolderLock() {
+    if (handle >= 0) ::close(int(handle));  // releases the lock
 }
 
 ReplacingFile::~ReplacingFile() { abandon(); }

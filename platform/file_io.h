@@ -25,6 +25,42 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 // ...), or "" when it names a regular file or nothing yet.
 std::string unreplaceableReason(const std::string& path);
 
+// What a path names, links followed.
+enum class PathKind { kNothing, kFile, kFolder, kSocket, kOther };
+PathKind pathKind(const std::string& path);
+// A file this process may run.
+bool isExecutableFile(const std::string& path);
+
+// Renames from to to, replacing a file there in one step.
+bool renameOver(const std::string& from, const std::string& to);
+
+// Writes size bytes into a new file at path, never through a link there.
+// exclusive: only if nothing is there yet. 0, or the errno of the failure
+// (EEXIST: something is there); a partly written file is removed.
+int writeNewFile(const std::string& path, const void* data, size_t size, bool exclusive);
+
+// This process, and whether the process pid has ended (false while it
+// runs or when that cannot be told).
+long currentProcessId();
+bool processGone(long pid);
+
+// Holds an exclusive lock on a folder while it lives, so that processes
+// that claim names in it take turns; where the system has no such lock it
+// only checks that the folder is there, and exclusive creation still keeps
+// claims apart.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    // False when the folder cannot be opened at all.
+    bool ok() const { return handle >= 0; }
+
+private:
+    long handle = -1;
+};
+
 class ReplacingFile {
 public:
     ReplacingFile() = default;

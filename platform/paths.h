@@ -6,7 +6,8 @@
 namespace platform {
 
 // The folder of the loaded plug-in binary (the installation folder), or the
-// environment variable LYRENA_HOME when set; always ends with '/'.
+// environment variable LYRENA_HOME when set; always ends with '/' (on
+// Windows too, whose file functions take '/' as well as '\').
 std::string installationFolder();
 
 // The user's own folder of the instrument, $XDG_CONFIG_HOME/lyrena/ (with
@@ -20,7 +21,10 @@ std::string userFolder();
 // '/'.
 std::string stateFolder();
 
-// userFolder() + "settings.ini".
+// Where SettingsStore keeps the settings: userFolder() + "settings.ini";
+// on Windows the registry key below HKEY_CURRENT_USER
+// "SOFTWARE\Quorix Software Derevizidor\LYRENA 2\Settings". userFolder()
+// and stateFolder() are %APPDATA%\LYRENA\ and %LOCALAPPDATA%\LYRENA\ there.
 std::string settingsFile();
 
 // mkdir -p for the folder part of path (the part up to its last '/').

@@ -1,5 +1,7 @@
-// A small INI-style key/value store that stands in for the registry key of
-// the user settings: "[Settings]" followed by "Name=value" lines.
+// The user settings' named values. On Linux a small INI-style file,
+// "[Settings]" followed by "Name=value" lines; on Windows the registry key
+// below HKEY_CURRENT_USER that the path names (strings as REG_SZ, numbers
+// as REG_DWORD).
 #pragma once
 
 #include <string>
@@ -8,10 +10,10 @@
 
 class SettingsStore {
 public:
-    // Reads the file; a missing or unreadable file gives an empty store.
-    // Lines that are not "Name=value" are skipped.
+    // Reads the file (key); a missing or unreadable one gives an empty
+    // store. Lines that are not "Name=value" are skipped.
     bool load(const std::string& path);
-    // Writes all values, creating the folder; false when it cannot.
+    // Writes all values, creating the folder (key); false when it cannot.
     bool save(const std::string& path) const;
 
     // A string value only if it exists and fits maxLen characters (the
@@ -23,6 +25,11 @@ public:
     void setInt(const char* name, long value);
 
 private:
+    struct Value {
+        std::string name, text;
+        bool number = false;  // set by setInt: a double word in the registry
+    };
     const std::string* find(const char* name) const;
-    std::vector<std::pair<std::string, std::string>> values;
+    void set(const char* name, std::string text, bool number);
+    std::vector<Value> values;
 };

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "files/global_data.h"
 #include "gui/ui_head.h"
+#include "platform/file_dialog.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ std::string startFolder(CDlgFile::Kind kind, const CGlobalData& settings) {
 }
 
 bool isFolder(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return platform::pathKind(path) == platform::PathKind::kFolder;
 }
 
 bool hasExtension(const std::string& path) {
@@ -116,8 +115,7 @@ bool sessionBusAnnounced() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address) return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st;
-    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return runtime && *runtime && platform::pathKind(std::string(runtime) + "/bus") == platform::PathKind::kSocket;
 }
 
 bool contains(const char* text, const char* word) {
@@ -205,7 +203,7 @@ CDlgFile::Backend CDlgFile::backendFromEnvironment(bool withPortal) const {
     if (s == "portal" && !withPortal) setting = "auto";  // it was missing: the next one
     else if (s == "builtin" || s == "zenity" || s == "kdialog" || s == "portal")
         return pickBackend(setting, desktop, session, false, false);
-    const bool hasPortal = withPortal && sessionBusAnnounced() && ::access(portalProgram().c_str(), X_OK) == 0;
+    const bool hasPortal = withPortal && sessionBusAnnounced() && platform::isExecutableFile(portalProgram());
     return pickBackend(setting, desktop, session, platform::programInPath("zenity"),
                        platform::programInPath("kdialog"), hasPortal);
 }
@@ -225,6 +223,16 @@ bool CDlgFile::start(Kind k, const char* suggestion, CUIHead* registry) {
 
     asked = r;
     head = registry;
+    if (platform::hasSystemFileDialog()) {
+        // The system's dialog runs until the user ends it; meanwhile open
+        // turns a second request away.
+        running = kSystem;
+        open = true;
+        std::string chosen;
+        const bool ok = platform::runSystemFileDialog(r, chosen);
+        finish(ok, chosen);
+        return true;
+    }
     return startBackend(backendFromEnvironment(true), r, registry);
 }
 

@@ -1,8 +1,9 @@
 // The plug-in's file dialogs: one object per plug-in, one dialog at a time.
 // Each kind of file has its title, filter, default extension and starting
-// folder; the dialog runs without blocking the host's thread, as a desktop
-// chooser in a child process or as the editor's own browser, and its end is
-// collected by poll() from the editor's timer. After a project, MIDI or
+// folder; on Linux the dialog runs without blocking the host's thread, as a
+// desktop chooser in a child process or as the editor's own browser; on
+// Windows it is the system's common dialog. Its end is collected by poll()
+// from the editor's timer. After a project, MIDI or
 // wave dialog the chosen folder becomes that kind's folder in the settings.
 #pragma once
 
@@ -19,7 +20,8 @@ class CUIHead;
 class CDlgFile : private CFileAnswer {
 public:
     using Kind = CEditorActions::FileDialog;
-    enum Backend { kBuiltin, kZenity, kKdialog, kPortal };
+    // kSystem: the system's own dialog where it has one (Windows).
+    enum Backend { kBuiltin, kZenity, kKdialog, kPortal, kSystem };
 
     explicit CDlgFile(CGlobalData& settings);
     ~CDlgFile() { cancel(); }

@@ -11,6 +11,9 @@ LYRENA_EXPORT vst::AEffect* VSTPluginMain(vst::HostCallback host) {
     return synth ? synth->getAeffect() : nullptr;
 }
 
-// Older hosts look for "main"; C++ reserves that name, so bind the symbol.
+// Older hosts look for "main"; C++ reserves that name, so bind the symbol
+// (on Windows the module definition exports.def names the alias).
+#ifndef _WIN32
 LYRENA_EXPORT vst::AEffect* vstMainAlias(vst::HostCallback host) __asm__("main");
 vst::AEffect* vstMainAlias(vst::HostCallback host) { return VSTPluginMain(host); }
+#endif

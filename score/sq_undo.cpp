@@ -1,14 +1,10 @@
 #include "score/sq_undo.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/file.h>
-#include <unistd.h>
 #include <vector>
 
 #include "files/cu_file.h"
@@ -25,33 +21,16 @@ constexpr size_t kMaxSnapshot = CUFile::kMaxBlock;
 
 // The process that wrote a marker, or 0 when the marker names none (a
 // marker of only "UNDO", or one that cannot be read).
-pid_t markerOwner(const std::string& path) {
-    char text[32] = {};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 4 || std::memcmp(text, kMarkerText, 4) != 0) return 0;
+long markerOwner(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!platform::readWholeFile(path, 31, bytes, why) || bytes.size() <= 4) return 0;
+    const std::string text(bytes.begin(), bytes.end());
+    if (text.compare(0, 4, kMarkerText) != 0) return 0;
     char* end = nullptr;
-    long pid = std::strtol(text + 4, &end, 10);
-    return end != text + 4 && pid > 0 ? pid_t(pid) : 0;
+    long pid = std::strtol(text.c_str() + 4, &end, 10);
+    return end != text.c_str() + 4 && pid > 0 ? pid : 0;
 }
-
-// The whole of bytes into a new file at path (never through a link there).
-bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return ::close(fd) == 0 && done == bytes.size();
-}
-
-bool processGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
@@ -64,38 +43,30 @@ bool CSQUndo::open(const std::string& folder) {
 
     // Instances that start together claim one after another; the exclusive
     // create still keeps two claims apart where the lock is not available.
-    int lock = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock < 0) return false;
-    (void)flock(lock, LOCK_EX);
-
     char name[16];
     bool claimed = false;
-    for (int i = 0; i < kPrefixes && !claimed; ++i) {
-        std::snprintf(name, sizeof name, "i%02dtmp", i);
-        const std::string marker = base + name;
-        int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        int error = fd < 0 ? errno : 0;
-        if (error == EEXIST && processGone(markerOwner(marker))) {
-            // Left by a host that crashed: its snapshots go, the prefix is ours.
-            folderPath = base;
-            std::memcpy(prefixText, name, sizeof name);
-            removeSlots();
-            ::unlink(marker.c_str());
-            fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            error = fd < 0 ? errno : 0;
-        }
-        if (fd < 0) {
-            if (error != EEXIST) break;  // the folder refuses: no history
-            continue;
-        }
+    {
+        platform::FolderLock lock(base);
+        if (!lock.ok()) return false;
         char text[32];
-        int length = std::snprintf(text, sizeof text, "%s%ld\n", kMarkerText, long(getpid()));
-        claimed = ::write(fd, text, size_t(length)) == length;
-        ::close(fd);
-        if (!claimed) ::unlink(marker.c_str());
-        if (!claimed) break;
-    }
-    ::close(lock);  // releases the lock
+        const int length = std::snprintf(text, sizeof text, "%s%ld\n", kMarkerText, platform::currentProcessId());
+        for (int i = 0; i < kPrefixes && !claimed; ++i) {
+            std::snprintf(name, sizeof name, "i%02dtmp", i);
+            const std::string marker = base + name;
+            int error = platform::writeNewFile(marker, text, size_t(length), true);
+            if (error == EEXIST && platform::processGone(markerOwner(marker))) {
+                // Left by a host that crashed: its snapshots go, the prefix is ours.
+                folderPath = base;
+                std::memcpy(prefixText, name, sizeof name);
+                removeSlots();
+                std::remove(marker.c_str());
+                error = platform::writeNewFile(marker, text, size_t(length), true);
+            }
+            if (error == EEXIST) continue;
+            if (error) break;  // the folder refuses: no history
+            claimed = true;
+        }
+    }  // the lock ends here
 
     if (!claimed) {
         folderPath.clear();
@@ -125,7 +96,8 @@ void CSQUndo::snapshot(const CSQEventList* lists, int count) {
     const std::string target = slotPath(slot), temporary = folderPath + prefixText + "new";
     bool written = f.count() == bytes.size();
     if (written) {
-        written = writeAll(temporary, bytes) && std::rename(temporary.c_str(), target.c_str()) == 0;
+        written = platform::writeNewFile(temporary, bytes.data(), bytes.size(), false) == 0 &&
+                  platform::renameOver(temporary, target);
         if (!written) std::remove(temporary.c_str());
     }
     if (written) {

@@ -2,9 +2,15 @@
 # data/skin/skin.txt and the DejaVu fonts, written as one compressed archive
 # and linked into lyrena_core, so the plug-in file alone draws its editor.
 # make_skin is a build tool only; nothing of it is linked into the plug-in.
+find_package(ZLIB REQUIRED)
+if(WIN32)
+  # Cross-built: the Linux build has drawn the same skin already.
+  lyrena_embed(lyrena_core lyrena_skin_archive ${LYRENA_HOST_BUILD}/skin/skin.lysk)
+  target_link_libraries(lyrena_core PUBLIC ZLIB::ZLIB)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LYRENA_SKIN_LIBS REQUIRED IMPORTED_TARGET cairo freetype2)
-find_package(ZLIB REQUIRED)
 
 set(LYRENA_SKIN_FONTS /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu fonts the skin is drawn with")
 set(LYRENA_SKIN_DIR ${CMAKE_SOURCE_DIR}/data/skin)

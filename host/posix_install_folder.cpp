@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <vector>
 
+const char kPluginFile[] = "lyrena.so";
+
 std::string toolInstallationFolder() {
     if (const char* home = std::getenv("LYRENA_HOME"); home && *home) {
         std::string folder(home);
@@ -28,7 +30,7 @@ std::string toolInstallationFolder() {
 
     std::string folder = folders.front();
     for (const std::string& candidate : folders)
-        if (access((candidate + "lyrena.so").c_str(), R_OK) == 0) {
+        if (access((candidate + kPluginFile).c_str(), R_OK) == 0) {
             folder = candidate;
             break;
         }
