@@ -46,7 +46,6 @@ check-tsan: setup
 
 # The Windows build: cross-compiled with the skin, phoneme sets and default
 # song of the Linux build.
-WINE64 = $(firstword $(shell command -v wine64) $(wildcard /usr/lib/wine/wine64))
 windows: build
 	@bash scripts/setup_windows.sh
 	@cmake -S . -B build-win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -57,14 +56,18 @@ windows: build
 	@cmake --build build-win32 -j $(JOBS) --target lyrena_plugin
 	@ls -l build-win64/LYRENA/lyrena.dll build-win64/LYRENA/lyrena.exe build-win32/LYRENA/lyrena.dll
 
-# make check makes the Windows build only where Wine can run it.
+# make check installs the cross compilers and Wine (scripts/setup_windows.sh)
+# and makes the Windows build, which the test suite then runs under Wine;
+# where they cannot be installed it says so and the Windows test skips.
 check-windows:
-ifneq ($(WINE64),)
-	@$(MAKE) --no-print-directory windows
-else
-	@echo "make check: wine64 is not installed, so the Windows build is not made and its test skips" \
-	  "(make windows installs wine64 and makes it)"
-endif
+	@bash scripts/setup_windows.sh
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null && \
+	    { command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; }; then \
+	  $(MAKE) --no-print-directory windows; \
+	else \
+	  echo "make check: the MinGW-w64 compilers or wine64 could not be installed, so the Windows build is not" \
+	    "made and its test skips"; \
+	fi
 
 # Every include runs downward through the source folders.
 check-layers:
