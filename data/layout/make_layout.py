@@ -77,7 +77,7 @@ def caption(page, left, right, text):
 
 # Tabs with sub-pages: each press on the tab of the page shown steps on.
 caption(1, 560, 866, "VOICE tab again: spectrum pages")
-caption(2, 560, 866, "FILTER tab again: phoneme filters")
+caption(2, 560, 866, "FILTER tab again: filter page")
 KM = lambda s, i: item("SKNB", s, i)
 SEL = lambda s, i, span=1, label="": item("SLC2", s, i, span, label)
 SPIN = lambda s, i, span=1: item("SPIN", s, i, span)
