@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "files/wave_io.h"
-#include "host/cmd_render_song.h"
 #include "host/commands.h"
 #include "host/editor_audio.h"
+#include "host/editor_host.h"
 #include "host/vst_host.h"
 #include "plugin/vendor_requests.h"
 
@@ -206,14 +206,6 @@ struct HostWindow {
     }
 };
 
-void editorSize(VstHost& host, int& w, int& h) {
-    vst::ERect* r = nullptr;
-    if (host.dispatch(vst::effEditGetRect, 0, 0, &r) && r && r->right > r->left && r->bottom > r->top) {
-        w = r->right - r->left;
-        h = r->bottom - r->top;
-    }
-}
-
 }  // namespace
 
 int cmdEditor(int argc, char** argv) {
@@ -259,36 +251,14 @@ int cmdEditor(int argc, char** argv) {
     }
     if (plugin.empty()) return usageError("no plug-in");
 
-    // A project is put together inside the tool before the window exists, so
-    // a damaged one fails without a flash of a window.
-    CSongRender song;
-    std::vector<uint8_t> chunk;
-    if (!project.empty()) {
-        SongRenderRequest req;
-        req.project = project;
-        req.rate = kRate;
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!song.prepare(req, error, warnings)) return fail(error);
-        chunk = song.bankChunk();
-    }
-
+    // The project is checked before the window exists: a damaged one fails
+    // without a flash of a window.
     VstHost host;
     std::string error;
-    if (!host.load(plugin, error)) return fail(error);
-    if (!(host.effect()->flags & vst::effFlagsHasEditor)) return fail(plugin + " has no editor");
-    host.start(float(kRate), kBlock);
-    if (!chunk.empty()) {
-        if (host.dispatch(vst::effSetChunk, 0, vst::IntPtr(chunk.size()), chunk.data()) != vst::IntPtr(chunk.size()))
-            return fail("the plug-in refused the project's bank chunk");
-        vst::VstTimeInfo& t = host.timeInfo;
-        t.tempo = song.tempo();
-        t.ppqPos = 0;
-        t.flags |= vst::kVstTransportPlaying | vst::kVstTransportChanged | vst::kVstPpqPosValid | vst::kVstTempoValid;
-    }
+    if (!editor_host::start(host, plugin, project, kRate, kBlock, error)) return fail(error);
 
     int width = 0, height = 0;
-    editorSize(host, width, height);
+    editor_host::editorSize(host, width, height);
     if (width <= 0 || height <= 0) width = 900, height = 600;
     HostWindow frame;
     std::string title = host.stringOf(vst::effGetEffectName);
@@ -315,7 +285,7 @@ int cmdEditor(int argc, char** argv) {
     }
     // Some editors know their size only once open.
     int w = width, h = height;
-    editorSize(host, w, h);
+    editor_host::editorSize(host, w, h);
     if (w != width || h != height) frame.resize(w, h);
 
     auto signalled = [](int) { interrupted = true; };

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/cmd_render_song.h"
 #include "host/commands.h"
 #include "host/editor_audio.h"
+#include "host/editor_host.h"
 #include "host/png_writer.h"
 #include "host/vst_host.h"
 #include "plugin/vendor_requests.h"
@@ -148,14 +148,6 @@ bool grab(HWND frame, int& width, int& height, std::vector<unsigned char>& rgb) 
     return ok;
 }
 
-void editorSize(VstHost& host, int& w, int& h) {
-    vst::ERect* r = nullptr;
-    if (host.dispatch(vst::effEditGetRect, 0, 0, &r) && r && r->right > r->left && r->bottom > r->top) {
-        w = r->right - r->left;
-        h = r->bottom - r->top;
-    }
-}
-
 // The virtual keys of --keys: characters, and {name} for the named keys.
 bool parseKeys(const std::string& text, std::vector<INPUT>& inputs) {
     auto press = [&](WORD vk, bool shift) {
@@ -260,34 +252,12 @@ int cmdEditor(int argc, char** argv) {
     std::vector<INPUT> typed;
     if (!parseKeys(keys, typed)) return usageError("--keys: a key that cannot be typed");
 
-    CSongRender song;
-    std::vector<uint8_t> chunk;
-    if (!project.empty()) {
-        SongRenderRequest req;
-        req.project = project;
-        req.rate = kRate;
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!song.prepare(req, error, warnings)) return fail(error);
-        chunk = song.bankChunk();
-    }
-
     VstHost host;
     std::string error;
-    if (!host.load(plugin, error)) return fail(error);
-    if (!(host.effect()->flags & vst::effFlagsHasEditor)) return fail(plugin + " has no editor");
-    host.start(float(kRate), kBlock);
-    if (!chunk.empty()) {
-        if (host.dispatch(vst::effSetChunk, 0, vst::IntPtr(chunk.size()), chunk.data()) != vst::IntPtr(chunk.size()))
-            return fail("the plug-in refused the project's bank chunk");
-        vst::VstTimeInfo& t = host.timeInfo;
-        t.tempo = song.tempo();
-        t.ppqPos = 0;
-        t.flags |= vst::kVstTransportPlaying | vst::kVstTransportChanged | vst::kVstPpqPosValid | vst::kVstTempoValid;
-    }
+    if (!editor_host::start(host, plugin, project, kRate, kBlock, error)) return fail(error);
 
     int width = 0, height = 0;
-    editorSize(host, width, height);
+    editor_host::editorSize(host, width, height);
     if (width <= 0 || height <= 0) width = 900, height = 600;
     std::string title = host.stringOf(vst::effGetEffectName);
     if (title.empty()) title = plugin;
@@ -305,7 +275,7 @@ int cmdEditor(int argc, char** argv) {
         return fail("the plug-in does not show page " + std::to_string(page));
     }
     int w = width, h = height;
-    editorSize(host, w, h);
+    editor_host::editorSize(host, w, h);
     if (w != width || h != height) resizeFrame(frame, w, h);
     SetForegroundWindow(frame);
     HWND editor = GetWindow(frame, GW_CHILD);

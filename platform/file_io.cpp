@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kBufferBytes = 1 << 16;
+constexpr size_t kBufferBytes = ReplacingFile::kBufferBytes;
 
 std::string systemReason(int error) { return std::strerror(error); }
 
@@ -128,14 +128,6 @@ FolderLock::~FolderLock() {
     if (handle >= 0) ::close(int(handle));  // releases the lock
 }
 
-ReplacingFile::~ReplacingFile() { abandon(); }
-
-bool ReplacingFile::failed(const std::string& why) {
-    if (!bad) reason = why;
-    bad = true;
-    return false;
-}
-
 bool ReplacingFile::open(const std::string& target) {
     abandon();
     path = target;
@@ -175,27 +167,6 @@ bool ReplacingFile::flushBuffer() {
     }
     position += buffer.size();
     buffer.clear();
-    return true;
-}
-
-bool ReplacingFile::write(const void* data, size_t size) {
-    if (fd < 0) return failed("the file is not open");
-    if (bad) return false;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        size_t n = std::min(size, kBufferBytes - buffer.size());
-        buffer.insert(buffer.end(), bytes, bytes + n);
-        bytes += n;
-        size -= n;
-        if (buffer.size() == kBufferBytes && !flushBuffer()) return false;
-    }
-    return true;
-}
-
-bool ReplacingFile::seek(uint64_t offset) {
-    if (fd < 0) return failed("the file is not open");
-    if (bad || !flushBuffer()) return false;
-    position = offset;
     return true;
 }
 

@@ -63,6 +63,9 @@ private:
 
 class ReplacingFile {
 public:
+    // Writes reach the system in pieces of this size.
+    static constexpr size_t kBufferBytes = 1 << 16;
+
     ReplacingFile() = default;
     ~ReplacingFile();  // an uncommitted file is removed
     ReplacingFile(const ReplacingFile&) = delete;

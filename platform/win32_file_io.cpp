@@ -19,7 +19,7 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kBufferBytes = 1 << 16;
+constexpr size_t kBufferBytes = ReplacingFile::kBufferBytes;
 
 std::string systemReason(int error) { return std::strerror(error); }
 
@@ -136,14 +136,6 @@ FolderLock::FolderLock(const std::string& folder) {
 
 FolderLock::~FolderLock() = default;
 
-ReplacingFile::~ReplacingFile() { abandon(); }
-
-bool ReplacingFile::failed(const std::string& why) {
-    if (!bad) reason = why;
-    bad = true;
-    return false;
-}
-
 bool ReplacingFile::open(const std::string& target) {
     abandon();
     path = target;
@@ -181,27 +173,6 @@ bool ReplacingFile::flushBuffer() {
     }
     position += buffer.size();
     buffer.clear();
-    return true;
-}
-
-bool ReplacingFile::write(const void* data, size_t size) {
-    if (fd < 0) return failed("the file is not open");
-    if (bad) return false;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        size_t n = std::min(size, kBufferBytes - buffer.size());
-        buffer.insert(buffer.end(), bytes, bytes + n);
-        bytes += n;
-        size -= n;
-        if (buffer.size() == kBufferBytes && !flushBuffer()) return false;
-    }
-    return true;
-}
-
-bool ReplacingFile::seek(uint64_t offset) {
-    if (fd < 0) return failed("the file is not open");
-    if (bad || !flushBuffer()) return false;
-    position = offset;
     return true;
 }
 
