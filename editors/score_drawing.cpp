@@ -41,14 +41,6 @@ CSQEvent* firstFrom(const CSQEventList& list, float t) {
     return n ? n : list.findStart(t);
 }
 
-// Keeps the font choice of whoever drew before.
-struct FontScope {
-    CUnifiedDC& d;
-    int saved;
-    FontScope(CUnifiedDC& dc, int font) : d(dc), saved(dc.font().selected()) { d.font().select(font); }
-    ~FontScope() { d.font().select(saved); }
-};
-
 }  // namespace
 
 CUIRectangle CUIScore::draw(CUnifiedDC& d) {
@@ -85,7 +77,7 @@ void CUIScore::drawRowLabels(CUnifiedDC& d) {
     const CScoreView& v = score.view;
     const CUIClip clip(d, {rect.left + CScoreView::kLabelLeft, rect.top + CScoreView::kNoteTop,
                            rect.left + CScoreView::kLabelRight, rect.top + CScoreView::kNoteBottom});
-    const FontScope font(d, kTextFont);
+    const CUIFontScope font(d, kTextFont);
     const int l = rect.left + CScoreView::kLabelLeft, r = rect.left + CScoreView::kLabelRight;
     const int first = std::max(0, int(v.lowestRow)), last = std::min(CScoreView::kRows - 1, int(v.lowestRow) + v.visibleRows() + 1);
     // A keyboard turned on its side: white rows, black keys two thirds
@@ -214,7 +206,7 @@ void CUIScore::drawNotes(CUnifiedDC& d) {
 }
 
 void CUIScore::drawLabels(CUnifiedDC& d, CSQEvent& note) {
-    const FontScope font(d, kLabelFont);
+    const CUIFontScope font(d, kLabelFont);
     const int h = d.font().glyphHeight();
     // The lyric above the note's start.
     const bool typingLyric = typing.typingMode() == CScoreTyping::kLyric && typing.note() == &note;
@@ -279,7 +271,7 @@ void CUIScore::drawRuler(CUnifiedDC& d) {
         d.fillRect(xs, t, xe, b, seq->loopEnabled ? 0.5f : 0.2f);
     }
     // Bar numbers.
-    const FontScope font(d, kTextFont);
+    const CUIFontScope font(d, kTextFont);
     const int num = seq ? std::max(1, seq->timeSigNumerator) : 4, den = seq ? std::max(1, seq->timeSigDenominator) : 4;
     const float bar = 61440.0f / float(den) * float(num);
     const float barPixels = bar * CScoreView::kNoteWidth / v.windowLength;
@@ -329,7 +321,7 @@ void CUIScore::drawToolbar(CUnifiedDC& d) {
 void CUIScore::drawInfo(CUnifiedDC& d) {
     if (pointer.x < 0) return;
     const CScoreView& v = score.view;
-    const FontScope font(d, kTextFont);
+    const CUIFontScope font(d, kTextFont);
     const CUIClip clip(d, {rect.left, rect.top, rect.left + CScoreView::kToolLeft - 1, rect.top + CScoreView::kNoteTop - 1});
     char name[8], position[24];
     noteName(std::clamp(v.rowAt(pointer.y), 0, CScoreView::kRows - 1), name, sizeof name);

@@ -62,14 +62,6 @@ PhonemeClipboard& phonemeClipboard() {
     return c;
 }
 
-// Keeps the font choice of whoever drew before.
-struct FontScope {
-    CUnifiedDC& d;
-    int saved;
-    FontScope(CUnifiedDC& dc, int font) : d(dc), saved(dc.font().selected()) { d.font().select(font); }
-    ~FontScope() { d.font().select(saved); }
-};
-
 float toDb(float amplitude) { return amplitude > 0 ? 20 * std::log10(amplitude) : -999.0f; }
 
 const char* const kTitles[2] = {"(A) Formant filter for first half of phoneme",
@@ -336,7 +328,7 @@ float CUIFltEditor::response(const CPhoneme& m, int s, float hz) {
 void CUIFltEditor::drawGrid(CUnifiedDC& d, const CUIRectangle& a) {
     d.setPenColor(kGround);
     d.fillRect(a.left, a.top, a.right, a.bottom);
-    const FontScope font(d, kTextFont);
+    const CUIFontScope font(d, kTextFont);
     char text[16];
     for (int db = int(kTopDb); db >= int(kBottomDb); db -= 12) {
         const int y = int(std::lround(yOfDb(float(db))));
@@ -361,7 +353,7 @@ void CUIFltEditor::drawGrid(CUnifiedDC& d, const CUIRectangle& a) {
 }
 
 void CUIFltEditor::drawHeader(CUnifiedDC& d, const CPhoneme* m, int s) {
-    const FontScope font(d, kTextFont);
+    const CUIFontScope font(d, kTextFont);
     char text[96];
     d.setPenColor(kHeaderText);
     if (m) {
@@ -429,7 +421,7 @@ CUIRectangle CUIFltEditor::draw(CUnifiedDC& d) {
             d.fillRect(x - h, y - h, x + h + 1, y + h + 1);
             char number[4];
             std::snprintf(number, sizeof number, "%d", k + 1);
-            const FontScope font(d, kTextFont);
+            const CUIFontScope font(d, kTextFont);
             d.setPenColor(k == grab ? kGrabbed : kLabel);
             d.text(x - 3, y - h - 15, number, CUnifiedDC::kTransparent);
         }

@@ -25,13 +25,6 @@ constexpr int kInfoY = 3, kAxisY = 17;
 
 const float kLogTop = std::log(float(partials::kHarmonics));
 
-struct FontScope {
-    CUnifiedDC& d;
-    int saved;
-    FontScope(CUnifiedDC& dc, int font) : d(dc), saved(dc.font().selected()) { d.font().select(font); }
-    ~FontScope() { d.font().select(saved); }
-};
-
 }  // namespace
 
 CUIPartialEditor::CUIPartialEditor() : CUIObject(2, 0, 128, 0) {
@@ -176,7 +169,7 @@ void CUIPartialEditor::menuCommand(int menu, int v) {
 CUIRectangle CUIPartialEditor::draw(CUnifiedDC& d) {
     const CUIClip clip(d, rect);
     const uint32_t pen = d.penColor();
-    const FontScope font(d, kTextFont);
+    const CUIFontScope font(d, kTextFont);
     const CUIRectangle a = area();
     const int h = a.bottom - a.top;
 
@@ -219,7 +212,7 @@ CUIRectangle CUIPartialEditor::draw(CUnifiedDC& d) {
 
     // The level scale on the right, over the bars.
     {
-        const FontScope small(d, kAxisFont);
+        const CUIFontScope small(d, kAxisFont);
         const int gh = d.font().glyphHeight();
         d.setPenColor(kDim);
         for (int db = 0; db >= -80; db -= 20) {

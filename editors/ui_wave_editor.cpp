@@ -23,13 +23,6 @@ constexpr int kHeaderTextY = 9, kSelectorWidth = 118, kSelectorHeight = 19;
 // Room the axis labels need beside and below the area.
 constexpr int kDbLabelWidth = 40, kHzLabelHeight = 12;
 
-struct FontScope {
-    CUnifiedDC& d;
-    int saved;
-    FontScope(CUnifiedDC& dc, int font) : d(dc), saved(dc.font().selected()) { d.font().select(font); }
-    ~FontScope() { d.font().select(saved); }
-};
-
 // The fractional band position of a frequency (band b at bandHz(b)).
 float bandOfHz(float hz) { return 48 + 6 * std::log2(hz / 22050.0f); }
 
@@ -221,7 +214,7 @@ void CUIWaveEditor::menuCommand(int menu, int v) {
 // ---- Drawing ----
 
 void CUIWaveEditor::drawGrid(CUnifiedDC& d, const Area& a) {
-    const FontScope font(d, kSmallFont);
+    const CUIFontScope font(d, kSmallFont);
     const float bottom = a.top + a.height;
     const bool dbLabels = float(rect.right - kInset) - (a.left + a.width) >= kDbLabelWidth;
     const float right = a.left + a.width;
@@ -304,7 +297,7 @@ CUIRectangle CUIWaveEditor::draw(CUnifiedDC& d) {
 
     // Header: the title (a selector label when the curve can be switched)
     // and the info line.
-    const FontScope font(d, kTextFont);
+    const CUIFontScope font(d, kTextFont);
     int infoLeft = rect.left + kInset;
     if (switchable()) {
         const CUIRectangle s = selectorRect();

@@ -1,6 +1,6 @@
 // Keeps a control's drawing inside its rectangle: narrows the drawing
 // context's clip to it for the lifetime of the object, then restores the
-// clip the registry had set.
+// clip the registry had set. And the same for the font.
 #pragma once
 
 #include <algorithm>
@@ -22,4 +22,18 @@ public:
 private:
     CUnifiedDC& d;
     DCRect saved;
+};
+
+// Selects a font for the lifetime of the object, then gives back the font
+// whoever drew before had chosen.
+class CUIFontScope {
+public:
+    CUIFontScope(CUnifiedDC& dc, int font) : d(dc), saved(dc.font().selected()) { d.font().select(font); }
+    ~CUIFontScope() { d.font().select(saved); }
+    CUIFontScope(const CUIFontScope&) = delete;
+    CUIFontScope& operator=(const CUIFontScope&) = delete;
+
+private:
+    CUnifiedDC& d;
+    int saved;
 };
