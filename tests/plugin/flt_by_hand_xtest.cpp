@@ -59,11 +59,7 @@ struct FltByHand : EditorByHand {
         }
     }
     // F1 of the last `seconds` of the sound.
-    double measuredF1(double seconds) {
-        const size_t to = sound.size(), from = to - size_t(seconds * kRate);
-        std::vector<double> db = envelope::harmonicLevels(sound, kRate, from, to, kAuditionF0, int(2500 / kAuditionF0));
-        return envelope::formantPeaks(db, kAuditionF0).f1;
-    }
+    double measuredF1(double seconds) { return envelope::lastF1(sound, kRate, seconds, kAuditionF0); }
     void events(const std::vector<MidiEventList::Message>& list) {
         MidiEventList e(list);
         synth->processEvents(e.get());

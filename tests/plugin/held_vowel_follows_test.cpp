@@ -45,11 +45,7 @@ struct Held {
             sound.insert(sound.end(), left.begin(), left.end());
         }
     }
-    double f1(double lastSeconds) {
-        const size_t to = sound.size(), from = to - size_t(lastSeconds * kRate);
-        auto db = envelope::harmonicLevels(sound, kRate, from, to, kAuditionF0, int(2500 / kAuditionF0));
-        return envelope::formantPeaks(db, kAuditionF0).f1;
-    }
+    double f1(double lastSeconds) { return envelope::lastF1(sound, kRate, lastSeconds, kAuditionF0); }
 };
 
 TEST(HeldVowel, FollowsEditsOfItsFilterWhileTheKeyIsDown) {

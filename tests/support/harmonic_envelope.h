@@ -274,4 +274,11 @@ inline Peaks formantPeaks(const std::vector<double>& db, double f0) {
     return p;
 }
 
+// F1 of the last `seconds` of a mono sound sung at f0, from its harmonics
+// up to 2.5 kHz.
+inline double lastF1(const std::vector<float>& sound, double rate, double seconds, double f0) {
+    const size_t to = sound.size(), from = to - size_t(seconds * rate);
+    return formantPeaks(harmonicLevels(sound, rate, from, to, f0, int(2500 / f0)), f0).f1;
+}
+
 }  // namespace envelope
