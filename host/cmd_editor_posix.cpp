@@ -51,6 +51,10 @@ using Clock = std::chrono::steady_clock;
 using editor_audio::AudioThread;
 using editor_audio::kBlock;
 using editor_audio::kRate;
+using editor_host::fail;
+using editor_host::parsePage;
+using editor_host::parseSeconds;
+using editor_host::usageError;
 constexpr auto kIdlePeriod = std::chrono::milliseconds(20);
 
 std::atomic<bool> interrupted{false};
@@ -60,24 +64,6 @@ double threadCpuSeconds() {
     rusage r{};
     if (getrusage(RUSAGE_THREAD, &r) != 0) return 0;
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
-}
-
-int fail(const std::string& line) {
-    std::fprintf(stderr, "lyrena editor: %s\n", line.c_str());
-    return 1;
-}
-
-int usageError(const std::string& line) {
-    std::fprintf(stderr, "lyrena editor: %s (lyrena editor --help)\n", line.c_str());
-    return 2;
-}
-
-bool parseSeconds(const char* s, double& out) {
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (!*s || *end || !(v >= 0 && v <= 1e6)) return false;
-    out = v;
-    return true;
 }
 
 // 8-bit value of a true-colour channel.
@@ -231,10 +217,7 @@ int cmdEditor(int argc, char** argv) {
             } else if (a == "--screenshot") {
                 screenshot = v;
             } else if (a == "--page") {
-                char* end = nullptr;
-                page = std::strtol(v, &end, 10);
-                const bool exists = (page >= 0 && page <= 4) || page == 10 || page == 20 || page == 21;
-                if (!*v || *end || !exists) return usageError("--page wants 0..4, 10, 20 or 21");
+                if (!parsePage(v, page)) return usageError("--page wants 0..4, 10, 20 or 21");
             } else if (a == "--wait") {
                 if (!parseSeconds(v, wait)) return usageError("--wait wants seconds");
             } else if (a == "--output") {

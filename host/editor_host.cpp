@@ -1,6 +1,8 @@
 #include "host/editor_host.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "host/cmd_render_song.h"
@@ -34,6 +36,33 @@ bool start(VstHost& host, const std::string& plugin, const std::string& project,
     t.tempo = song.tempo();
     t.ppqPos = 0;
     t.flags |= vst::kVstTransportPlaying | vst::kVstTransportChanged | vst::kVstPpqPosValid | vst::kVstTempoValid;
+    return true;
+}
+
+int fail(const std::string& line) {
+    std::fprintf(stderr, "lyrena editor: %s\n", line.c_str());
+    return 1;
+}
+
+int usageError(const std::string& line) {
+    std::fprintf(stderr, "lyrena editor: %s (lyrena editor --help)\n", line.c_str());
+    return 2;
+}
+
+bool parseSeconds(const char* text, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (!*text || *end || !(v >= 0 && v <= 1e6)) return false;
+    out = v;
+    return true;
+}
+
+bool parsePage(const char* text, long& out) {
+    char* end = nullptr;
+    const long page = std::strtol(text, &end, 10);
+    const bool exists = (page >= 0 && page <= 4) || page == 10 || page == 20 || page == 21;
+    if (!*text || *end || !exists) return false;
+    out = page;
     return true;
 }
 
