@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 
+#include "engine/spectral_model.h"
 #include "gui/ui_clip.h"
 #include "gui/ui_menu_resource.h"
 #include "gui/unified_dc.h"
@@ -24,25 +25,12 @@ constexpr uint32_t kGrabbed = 0x0000FF, kOverall = 0x64B464, kHeaderText = 0xE6E
 constexpr int kTextFont = 0;
 constexpr int kHandleHalf = 3;
 
-// The engine's formant coefficients (at its fixed 44100 Hz) and a power
-// response at angular frequency w.
+// A formant's power response as the engine computes it (its resonators run
+// at 44100 Hz whatever the output rate): 1 at the centre, falling toward 0.
 struct Resonator {
-    double g2 = 0, d0 = 0, d1 = 0, d2 = 0;
-    Resonator(float hz, float width) {
-        const double theta = 2 * std::numbers::pi * hz / 44100, r = 1 - std::numbers::pi * width / 44100;
-        const double ct = 2 * r * std::cos(theta) / (r * r + 1), s1 = std::sqrt(std::max(0.0, 1 - ct * ct));
-        const double a1 = -2 * r * ct, a2 = r * r, g = (1 - r * r) * s1;
-        g2 = g * g;
-        d0 = a1 * a1 + 1 + a2 * a2;
-        d1 = 2 * (a1 + a1 * a2);
-        d2 = 2 * a2;
-    }
-    // Negative: the denominator fell below zero (the engine then takes the
-    // level unweighted).
-    double power(double w) const {
-        const double d = d0 + d1 * std::cos(w) + d2 * std::cos(2 * w);
-        return d > 0 ? g2 / d : -1;
-    }
+    float centre = 0, scale = 0;
+    Resonator(float hz, float width) { CXSpectralModel::resonator(hz, width, centre, scale); }
+    double power(double w) const { return CXSpectralModel::response(centre, scale, float(std::cos(w))); }
 };
 
 struct FilterClipboard {
@@ -315,13 +303,11 @@ float CUIFltEditor::response(const CPhoneme& m, int s, float hz) {
     for (int k = 0; k < 8; ++k) {
         float f, level, width;
         m.formant(s, k, f, level, width);
-        const double p = Resonator(f, width).power(w);
-        sum += p < 0 ? level : level * p;
+        sum += level * Resonator(f, width).power(w);
     }
     float f, level, width;
     m.formant(s, kOverallBand, f, level, width);
-    const double p = Resonator(f, width).power(w);
-    const double factor = p < 0 ? 1 : std::max(0.0, 1 - p * (1 - level));
+    const double factor = std::max(0.0, 1 - Resonator(f, width).power(w) * (1 - level));
     return float(sum * factor);
 }
 
@@ -399,7 +385,7 @@ CUIRectangle CUIFltEditor::draw(CUnifiedDC& d) {
             d.setPenColor(kFormantCurve);
             for (int x = a.left; x < a.right; ++x) {
                 const double p = r.power(2 * std::numbers::pi * hzAt(float(x)) / 44100);
-                const float y = yOfDb(toDb(float(p < 0 ? level : level * p)));
+                const float y = yOfDb(toDb(float(level * p)));
                 if (x == a.left) d.moveTo(float(x), y);
                 else d.lightLineTo(float(x), y);
             }
