@@ -79,6 +79,8 @@ void CEngine::init() {
         std::memset(pt.breath, 0, sizeof pt.breath);
         std::memset(pt.lanes.v, 0, sizeof pt.lanes.v);
         pt.levelFollower = pt.peak = pt.energy = 0;
+        pt.monoLanes = 0;
+        pt.partialPanBlock = 0;
         meter[p].store(0, std::memory_order_relaxed);
         std::memset(pt.target, 0, sizeof pt.target);
         std::memset(pt.current, 0, sizeof pt.current);
@@ -125,6 +127,7 @@ void CEngine::init() {
     masterSmoothing = 1;
     masterEffects.clear();
     listCount = 0;
+    for (int& sings : partSings) sings = 0;
     silentPartial = CXPartial();
     std::memset(masterBus, 0, sizeof masterBus);
     std::memset(reverbBus, 0, sizeof reverbBus);

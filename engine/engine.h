@@ -149,11 +149,19 @@ public:
     int listPart[kRenderListCapacity];
     int listCount = 0;
     CXPartial silentPartial;
+    int partSings[kEngineParts] = {};  // harmonics sung this block, rendered or not
 
     // SSE renderer (default) or the scalar reference.
     bool useSSE = true;
     bool useAVX = partialRendererHasAVX();  // with useSSE: the AVX renderer where the CPU has it
     bool useAVX512 = partialRendererHasAVX512();  // with useAVX: eight groups at once where the CPU has it
+    // Harmonics too quiet to reach the output's resolution are not rendered
+    // (false: every sung harmonic is, the reference).
+    bool skipInaudible = true;
+    // With useAVX512: a part's harmonics are summed in mono and panned in
+    // the mixer (false: in stereo as by the other renderers).
+    bool monoPartials = true;
+    bool rendersMono() const { return monoPartials && useAVX512 && useAVX && useSSE; }
     // With useSSE: lanes of the Spectral model's harmonic loop (4, 8 or 16),
     // the widest the CPU runs.
     int harmonicWidth = harmonicLevelsHasAVX512() ? 16 : harmonicLevelsHasAVX2() ? 8 : 4;
@@ -189,6 +197,9 @@ private:
     // The Spectral model's harmonics of slot s (part p) onto the render
     // list, padded to whole groups of four.
     void appendPartials(int p, int s);
+    // The partial gain under which a harmonic of part p cannot change the
+    // output by half a step of 24 bits; 0 when every harmonic must sound.
+    float inaudibleGain(int p) const;
     void renderList();
     // Whether the render list's `groups` groups from entry i are all of part p.
     bool groupsOfPart(int i, int groups, int p) const;

@@ -78,16 +78,58 @@ void CEngine::advanceModulators(int s) {
     v.trill.advance(curves, waves, wave, v.trillRate);
 }
 
+float CEngine::inaudibleGain(int p) const {
+    const CXPart& pt = part[p];
+    const CXPartEffects& fx = pt.effects;
+    // An insert effect may raise a quiet signal (drive, feedback): keep all.
+    if (!skipInaudible || fx.distortionOn || fx.delayOn || fx.modulationOn) return 0;
+    // The most the mixer can raise a partial's gain: the part's level (either
+    // pan side at most 1) and every EQ band's boost, twice over for the
+    // master effects and the saturator.
+    const float* t = pt.target;
+    float boostDb = 0;
+    for (int e : {kVoiceEqLow, kVoiceEqMid, kVoiceEqHigh}) boostDb += std::clamp(t[e], 0.0f, CBiQuad::kMaxGainDb);
+    const float gain = std::max(pt.level, pt.levelTarget) * std::pow(10.0f, boostDb / 20) * 4;
+    if (!(gain > 0) || !std::isfinite(gain)) return 0;
+    // Below half a step of a 24-bit output (2^-24 of full scale).
+    return 5.96e-8f / gain;
+}
+
 void CEngine::appendPartials(int p, int s) {
     CXVoiceSlot& v = slot[s];
     // Keep room for the padding of this slot's last group.
     const int room = kRenderListCapacity - 4 - listCount;
     const int lanes = useSSE ? harmonicWidth : 0;
     int kept[kHarmonics];
-    const int count = spectral.compute(part[p], v, globalGain, random01(), lanes, room, kept);
+    const bool mono = rendersMono();
+    const int count = spectral.compute(part[p], v, globalGain, random01(), lanes, room, kept, mono);
+    CXPart& pt = part[p];
+    if (mono && pt.partialPanBlock != blockCounter) {
+        // Once per block (the part's slots share its pan); a part that did
+        // not sing in the block before starts at its pan.
+        pt.partialPan[0] = pt.partialPanBlock != 0 && pt.partialPanBlock + 1 == blockCounter ? pt.partialPan[1] : v.pan;
+        pt.partialPan[1] = v.pan;
+        pt.partialPanBlock = blockCounter;
+    }
+    const float floor = inaudibleGain(p);
+    // A part that sings keeps its buffers and stays active, even when all
+    // its harmonics are too quiet to render.
+    if (count > 0) partSings[p] = 1;
     const int first = listCount;
     for (int i = 0; i < count; ++i) {
-        listRecord[listCount] = &v.partials[kept[i]];
+        CXPartial& rec = v.partials[kept[i]];
+        if (std::max(std::max(std::fabs(rec.gainL), std::fabs(rec.endL)), std::max(std::fabs(rec.gainR), std::fabs(rec.endR))) <
+            floor) {
+            // Too quiet to change the output: not rendered, but its phase and
+            // gain move on as the renderer would move them, so that it goes on
+            // seamlessly when it grows louder.
+            float ph = numeric::finiteOr(rec.phase + rec.frequency * 128.0f);
+            rec.phase = ph - float(numeric::toInt<int>(ph, 0));
+            rec.gainL = rec.endL;
+            rec.gainR = rec.endR;
+            continue;
+        }
+        listRecord[listCount] = &rec;
         listSlot[listCount] = s;
         listPart[listCount] = p;
         ++listCount;
@@ -122,6 +164,7 @@ void CEngine::controlStep() {
     }
 
     listCount = 0;
+    for (int& sings : partSings) sings = 0;
     bool rendered[kVoiceSlots] = {};
     for (int& t : timeSlot) t = -1;
     for (int s = 0; s < voiceCount; ++s) {

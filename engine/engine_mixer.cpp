@@ -30,6 +30,14 @@ bool CEngine::groupsOfPart(int i, int groups, int p) const {
 }
 
 void CEngine::renderList() {
+    for (int p = 0; p < kEngineParts; ++p) {
+        part[p].monoLanes = 0;
+        if (partSings[p]) {
+            clearPartBuffers(p);
+            part[p].active = 1;
+        }
+    }
+    const bool mono = rendersMono();
     int i = 0;
     const int n = listCount - listCount % 4;
     while (i < n) {
@@ -45,10 +53,37 @@ void CEngine::renderList() {
             i += 4;
             continue;
         }
+        if (mono) {
+            // Sixteen groups of the part at a time, the last pass filled up
+            // with silent records.
+            CXPartial* records[64];
+            int used = 0;
+            while (used < 64 && i + used < n && listPart[i + used] == p) {
+                records[used] = listRecord[i + used];
+                ++used;
+            }
+            for (int k = used; k < 64; ++k) records[k] = &silentPartial;
+            renderPartialsMonoAVX512x16(records, pt.lanes);
+            pt.monoLanes = 1;
+            i += used;
+            continue;
+        }
         // Eight, four or two groups of the same part share one pass over the lanes.
         if (useAVX512 && useAVX && useSSE && i + 32 <= n && groupsOfPart(i, 8, p)) {
             renderPartialsAVX512x8(&listRecord[i], pt.lanes);
             i += 32;
+        } else if (useAVX512 && useAVX && useSSE) {
+            // The part's last one to seven groups: one eight-group pass with
+            // silent records costs no more than the narrower passes.
+            CXPartial* records[32];
+            int used = 0;
+            while (used < 32 && i + used < n && listPart[i + used] == p) {
+                records[used] = listRecord[i + used];
+                ++used;
+            }
+            for (int k = used; k < 32; ++k) records[k] = &silentPartial;
+            renderPartialsAVX512x8(records, pt.lanes);
+            i += used;
         } else if (useAVX && useSSE && i + 16 <= n && listPart[i + 4] == p && listPart[i + 8] == p && listPart[i + 12] == p) {
             renderPartialsAVX4x(&listRecord[i], pt.lanes);
             i += 16;
@@ -113,7 +148,17 @@ void CEngine::render(float* out) {
             chorusBus[2 * i + 1] += r * cs;
         };
         // Partials into the part buffer, then the EQ bands channel by channel.
-        if (spectral) {
+        if (spectral && pt.monoLanes) {
+            // The mono sum panned along the block's pan ramp.
+            const float p0 = pt.partialPan[0], step = (pt.partialPan[1] - p0) * (1.0f / kEngineBlock);
+            for (int i = 0; i < kEngineBlock; ++i) {
+                const float* lane = pt.lanes.v + 8 * i;
+                const float m = (lane[0] + lane[1]) + (lane[2] + lane[3]);
+                const float pan = p0 + float(i) * step;
+                pt.buffer[2 * i] += (1 - pan) * m;
+                pt.buffer[2 * i + 1] += pan * m;
+            }
+        } else if (spectral) {
             for (int i = 0; i < kEngineBlock; ++i) {
                 const float* lane = pt.lanes.v + 8 * i;
                 pt.buffer[2 * i] += (lane[0] + lane[1]) + (lane[2] + lane[3]);

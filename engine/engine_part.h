@@ -43,6 +43,12 @@ struct CXPart {
     alignas(16) float breath[2 * kRenderFrames] = {};
     CXLaneBuffer lanes = {};
     int cleared = 0;  // buffers cleared in this block
+    // The lanes hold a mono sum this block (left lanes only), panned from
+    // partialPan[0] at its first frame toward partialPan[1] at the next
+    // block's first (the slots' pan; 1 is full right, as the partial gains).
+    int monoLanes = 0;
+    float partialPan[2] = {0.5f, 0.5f};
+    uint32_t partialPanBlock = 0;  // the block partialPan[1] was set in (0: none yet)
 
     float levelFollower = 0;
     float peak = 0;    // largest squared output sample since the meter read it

@@ -60,8 +60,8 @@ void harmonicLevelsScalar(const CXHarmonicFrame& h) {
         float c1 = std::cos(kPi * f);
         float sum = 0;
         for (int k = 0; k < 10; ++k)
-            if (k != 8) sum += h.formantGain[k] * power.value(response(h, k, c1));
-        float notch = std::max(0.0f, 1 - power.value(response(h, 8, c1)) * (1 - h.formantGain[8]));
+            if (k != 8 && h.formantGain[k] != 0) sum += h.formantGain[k] * power.value(response(h, k, c1));
+        float notch = h.formantGain[8] == 1 ? 1.0f : std::max(0.0f, 1 - power.value(response(h, 8, c1)) * (1 - h.formantGain[8]));
         a *= sum * notch;
 
         // Glottal filter curve over the 48 bands.

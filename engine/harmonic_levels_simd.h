@@ -100,6 +100,9 @@ inline void harmonicLanes(const CXHarmonicFrame& h, const Lanes& in, F& frequenc
     const float size = float(CPowFunc::kSize);
     const I all = I{} - 1;  // every lane may leave the table
     for (int k = 0; k < 10; ++k) {
+        // A formant without level adds nothing and a full anti-resonance
+        // takes nothing away: their responses are not needed.
+        if (k == 8 ? h.formantGain[k] == 1.0f : h.formantGain[k] == 0.0f) continue;
         F u = h.scale[k] * (c1 - h.centre[k]);
         // kSize / (1 + u^2), exactly the scalar response times a power of two.
         F t = size / (1.0f + u * u);

@@ -84,6 +84,35 @@ void renderPartialsScalar(CXPartial* const p[4], CXLaneBuffer& lanes) {
     }
 }
 
+void renderPartialsMonoScalar(CXPartial* const p[4], CXLaneBuffer& lanes) {
+    float k[4], y1[4], y2[4], g[4], d[4];
+    for (int i = 0; i < 4; ++i) {
+        float w = kPi * p[i]->frequency;
+        float a = kTwoPi * p[i]->phase;
+        k[i] = rendererTwoCos(w);
+        y1[i] = rendererSin(a - w);
+        y2[i] = rendererSin(a - 2 * w);
+        g[i] = p[i]->gainL;
+        d[i] = p[i]->incL;
+        float ph = numeric::finiteOr(p[i]->phase + p[i]->frequency * 128.0f);
+        p[i]->phase = ph - float(numeric::toInt<int>(ph, 0));
+    }
+    float* out = lanes.v;
+    for (int f = 0; f < kRenderFrames; ++f, out += 8) {
+        for (int i = 0; i < 4; ++i) {
+            float y = k[i] * y1[i] - y2[i];
+            out[i] += y * g[i];
+            g[i] += d[i];
+            y2[i] = y1[i];
+            y1[i] = y;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        p[i]->gainL = p[i]->endL;
+        p[i]->gainR = p[i]->endR;
+    }
+}
+
 #if LYRENA_HAS_SSE
 
 namespace {
@@ -323,6 +352,54 @@ __attribute__((target("avx512f,avx,fma"))) void renderPartialsAVX512x8(CXPartial
     for (int j = 0; j < 8; ++j) storeGains(p + 4 * j);
 }
 
+// Mono: one 512-bit vector holds four groups' sixteen sines once; four
+// vectors make four independent recursions over sixteen groups, and the
+// frame's sum folds from sixteen lanes to the four lanes of a group.
+__attribute__((target("avx512f,avx,fma"))) void renderPartialsMonoAVX512x16(CXPartial* const p[64],
+                                                                            CXLaneBuffer& lanes) {
+    __m512 k[4], y1[4], y2[4], g[4], d[4];
+    for (int j = 0; j < 4; ++j) {
+        Group a, b, c, e;
+        loadGroup(p + 16 * j, a);
+        loadGroup(p + 16 * j + 4, b);
+        loadGroup(p + 16 * j + 8, c);
+        loadGroup(p + 16 * j + 12, e);
+        k[j] = joinGroups(a.k, b.k, c.k, e.k);
+        y1[j] = joinGroups(a.y1, b.y1, c.y1, e.y1);
+        y2[j] = joinGroups(a.y2, b.y2, c.y2, e.y2);
+        g[j] = joinGroups(a.gl, b.gl, c.gl, e.gl);
+        d[j] = joinGroups(a.dl, b.dl, c.dl, e.dl);
+    }
+    __m512 k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
+    __m512 y10 = y1[0], y11 = y1[1], y12 = y1[2], y13 = y1[3];
+    __m512 y20 = y2[0], y21 = y2[1], y22 = y2[2], y23 = y2[3];
+    __m512 g0 = g[0], g1 = g[1], g2 = g[2], g3 = g[3];
+    const __m512 d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
+    float* out = lanes.v;
+    for (int f = 0; f < kRenderFrames; ++f, out += 8) {
+        __m512 y0 = _mm512_fmsub_ps(k0, y10, y20);
+        __m512 ya = _mm512_fmsub_ps(k1, y11, y21);
+        __m512 yb = _mm512_fmsub_ps(k2, y12, y22);
+        __m512 yc = _mm512_fmsub_ps(k3, y13, y23);
+        __m512 s = _mm512_add_ps(_mm512_mul_ps(y0, g0), _mm512_mul_ps(ya, g1));
+        __m512 t = _mm512_add_ps(_mm512_mul_ps(yb, g2), _mm512_mul_ps(yc, g3));
+        __m512 u = _mm512_add_ps(s, t);
+        __m256 h = _mm256_add_ps(_mm512_castps512_ps256(u),
+                                 _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(u), 1)));
+        __m128 q = _mm_add_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1));
+        _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), q));
+        g0 = _mm512_add_ps(g0, d0);
+        g1 = _mm512_add_ps(g1, d1);
+        g2 = _mm512_add_ps(g2, d2);
+        g3 = _mm512_add_ps(g3, d3);
+        y20 = y10, y10 = y0;
+        y21 = y11, y11 = ya;
+        y22 = y12, y12 = yb;
+        y23 = y13, y13 = yc;
+    }
+    for (int j = 0; j < 16; ++j) storeGains(p + 4 * j);
+}
+
 bool partialRendererHasAVX512() {
     static const bool has = partialRendererHasAVX() && __builtin_cpu_supports("avx512f");
     return has;
@@ -350,6 +427,9 @@ void renderPartialsAVX4x(CXPartial* const p[16], CXLaneBuffer& lanes) {
 void renderPartialsAVX512x8(CXPartial* const p[32], CXLaneBuffer& lanes) {
     renderPartialsAVX4x(p, lanes);
     renderPartialsAVX4x(p + 16, lanes);
+}
+void renderPartialsMonoAVX512x16(CXPartial* const p[64], CXLaneBuffer& lanes) {
+    for (int g = 0; g < 16; ++g) renderPartialsMonoScalar(p + 4 * g, lanes);
 }
 bool partialRendererHasAVX() { return false; }
 bool partialRendererHasAVX512() { return false; }

@@ -42,6 +42,15 @@ void renderPartialsAVX4x(CXPartial* const p[16], CXLaneBuffer& lanes);
 // same operations per partial as renderPartialsAVX4x. Call only when
 // partialRendererHasAVX512().
 void renderPartialsAVX512x8(CXPartial* const p[32], CXLaneBuffer& lanes);
+// Mono forms, for parts whose partials all share one pan (the mixer pans
+// the sum): the gains are gainL/incL/endL, the four lane sums of a frame go
+// to lanes v[8 f .. 8 f + 3] (the right lanes are left alone) and gainR
+// follows endR as in the stereo forms. The scalar form is the reference;
+// the AVX-512 form renders sixteen groups of one part with half the work
+// per partial of the stereo pass. Call it only when
+// partialRendererHasAVX512().
+void renderPartialsMonoScalar(CXPartial* const p[4], CXLaneBuffer& lanes);
+void renderPartialsMonoAVX512x16(CXPartial* const p[64], CXLaneBuffer& lanes);
 bool partialRendererHasSSE();
 bool partialRendererHasAVX();
 bool partialRendererHasAVX512();

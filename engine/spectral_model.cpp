@@ -187,7 +187,7 @@ CXHarmonicFrame CXSpectralModel::harmonicFrame(const CXPart& pt, const CXVoiceSl
 }
 
 int CXSpectralModel::compute(CXPart& pt, CXVoiceSlot& v, float globalGain, float jitter, int lanes, int room,
-                             int* kept) const {
+                             int* kept, bool mono) const {
     voiceStep(pt, v, true, jitter);
     const float* c = pt.current;
     const CResynator& src = pt.spectrum;
@@ -265,8 +265,9 @@ int CXSpectralModel::compute(CXPart& pt, CXVoiceSlot& v, float globalGain, float
             ens = (1 - 1.0f / float(n)) * waves->random(v.ensemblePhase[n]);
         }
         float amp = a0 * a * (1 + 4 * ens * (p0 - 0.25f));
-        rec.endL = (1 - v.pan) * amp;  // targets until the gain pass below
-        rec.endR = v.pan * amp;
+        // Targets until the gain pass below; mono sums are panned by the mixer.
+        rec.endL = mono ? amp : (1 - v.pan) * amp;
+        rec.endR = mono ? amp : v.pan * amp;
     }
 
     // Gains ramp to their targets over the block (normalised by AGC).

@@ -327,12 +327,21 @@ TEST_F(EngineTest, BreathBurstAndNoiseReachTheOutput) {
 }
 
 TEST_F(EngineTest, ScalarAndSseEnginesAgree) {
+    // The fast paths (vector renderers, mono sums panned by the mixer,
+    // inaudible harmonics left out) against the scalar reference that
+    // renders every harmonic in stereo, with a part panned and moved.
     auto run = [&](bool sse) {
         SetUp();
         e->useSSE = sse;
+        e->skipInaudible = sse;
         sing(0);
         sing(3, kA2 + 7 / 192.0f);
-        return render(30);
+        e->part[3].current[kVoicePan] = e->part[3].target[kVoicePan] = 0.8f;
+        std::vector<float> x = render(15);
+        e->part[3].target[kVoicePan] = 0.2f;
+        std::vector<float> y = render(15);
+        x.insert(x.end(), y.begin(), y.end());
+        return x;
     };
     std::vector<float> a = run(true), b = run(false);
     double diff = 0;

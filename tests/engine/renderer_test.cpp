@@ -149,3 +149,39 @@ TEST(Renderer, Avx512EightGroupsEqualTwoAvxPasses) {
         EXPECT_EQ(a[i].gainL, b[i].gainL);
     }
 }
+
+TEST(Renderer, MonoKernelsSumTheLeftGainsAlone) {
+    // 64 partials: the scalar mono form adds exactly what the stereo form
+    // adds to the left lanes and leaves the right lanes alone; the AVX-512
+    // form matches it within the fused recursion's drift.
+    std::mt19937 rng(13);
+    alignas(32) static CXPartial a[64], b[64], c[64];
+    randomGroup(a, 64, rng);
+    CXPartial *pa[64], *pb[64], *pc[64];
+    for (int i = 0; i < 64; ++i) b[i] = c[i] = a[i], pa[i] = &a[i], pb[i] = &b[i], pc[i] = &c[i];
+    static CXLaneBuffer stereo, mono, wide;
+    stereo = {};
+    mono = {};
+    wide = {};
+    for (int j = 0; j < 16; ++j) {
+        renderPartialsScalar(pa + 4 * j, stereo);
+        renderPartialsMonoScalar(pb + 4 * j, mono);
+    }
+    for (int f = 0; f < 256; ++f)
+        for (int l = 0; l < 4; ++l) {
+            ASSERT_EQ(mono.v[8 * f + l], stereo.v[8 * f + l]) << f;
+            ASSERT_EQ(mono.v[8 * f + 4 + l], 0.0f) << f;
+        }
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(a[i].phase, b[i].phase);
+        EXPECT_EQ(b[i].gainL, b[i].endL);
+        EXPECT_EQ(b[i].gainR, b[i].endR);
+    }
+    if (!partialRendererHasAVX512()) GTEST_SKIP() << "no AVX-512 on this CPU";
+    renderPartialsMonoAVX512x16(pc, wide);
+    for (int i = 0; i < 256 * 8; ++i) ASSERT_NEAR(wide.v[i], mono.v[i], 3e-3f) << i;
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_NEAR(c[i].phase, b[i].phase, 1e-6f);
+        EXPECT_EQ(c[i].gainL, b[i].gainL);
+    }
+}
