@@ -106,26 +106,26 @@ TEST(VstSynth, BornMutedUntilTheFirstResume) {
 // A render, or a host that never opens the editor, pays nothing for the
 // skin: the plug-in is made, takes a bank and plays without unpacking a
 // resource or decoding a bitmap. Checked in a fresh process, where no other
-// test has drawn.
+// test has drawn; the process's exit status says whether all went so.
+int startAndPlay() {
+    auto s = makeSynth();
+    void* data = nullptr;
+    const Int32 size = s->getChunk(&data, false);
+    std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + std::max(size, 0));
+    const bool taken = s->setChunk(bank.data(), Int32(bank.size()), false) == Int32(bank.size());
+    dispatch(*s, effMainsChanged, 0, 1);
+    std::vector<float> left(512), right(512);
+    float* outs[] = {left.data(), right.data()};
+    for (int i = 0; i < 20; ++i) s->processReplacing(nullptr, outs, 512);
+    std::fprintf(stderr, "bank %s, %zu resources unpacked, %d bitmaps decoded\n", taken ? "taken" : "refused",
+                 unpackedResources(), CGLBitmapCache::decoded());
+    return taken && unpackedResources() == 0 && CGLBitmapCache::decoded() == 0 ? 0 : 1;
+}
+
 TEST(VstSynth, StartsAndPlaysWithoutTouchingTheSkin) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            auto s = makeSynth();
-            void* data = nullptr;
-            const Int32 size = s->getChunk(&data, false);
-            std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + std::max(size, 0));
-            const bool taken = s->setChunk(bank.data(), Int32(bank.size()), false) == Int32(bank.size());
-            dispatch(*s, effMainsChanged, 0, 1);
-            std::vector<float> left(512), right(512);
-            float* outs[] = {left.data(), right.data()};
-            for (int i = 0; i < 20; ++i) s->processReplacing(nullptr, outs, 512);
-            const bool untouched = unpackedResources() == 0 && CGLBitmapCache::decoded() == 0;
-            std::fprintf(stderr, "bank %s, %zu resources unpacked, %d bitmaps decoded\n", taken ? "taken" : "refused",
-                         unpackedResources(), CGLBitmapCache::decoded());
-            std::exit(taken && untouched ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "bank taken, 0 resources unpacked, 0 bitmaps decoded");
+    EXPECT_EXIT(std::exit(startAndPlay()), ::testing::ExitedWithCode(0),
+                "bank taken, 0 resources unpacked, 0 bitmaps decoded");
 }
 
 TEST(VstSynth, SampleRateIsTruncatedAndEngineWide) {
