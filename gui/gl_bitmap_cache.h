@@ -1,5 +1,7 @@
-// The skin: every bitmap resource, loaded once per process the first time a
-// cache object is made, and kept until the process ends.
+// The skin: every bitmap resource, decoded once per process the first time
+// it is asked for (any thread), and kept until the process ends. Making a
+// cache object costs nothing: a plug-in whose editor never draws decodes
+// no bitmap.
 #pragma once
 
 #include "gui/skin_ids.h"
@@ -8,7 +10,6 @@ class CGLBitmap;
 
 class CGLBitmapCache {
 public:
-    CGLBitmapCache();
     // The bitmap of a resource id (gui/skin_ids.h); an empty bitmap, which
     // draws nothing, when the id has none.
     const CGLBitmap& bitmap(int id) const;
@@ -16,6 +17,8 @@ public:
     const CGLBitmap& background(int b, bool right) const;
     // Font image 0..3 (others as 0).
     const CGLBitmap& font(int n) const;
+    // How many bitmaps this process has decoded so far.
+    static int decoded();
 
     // ---- Named images (sizes and frame layouts in gui/skin_ids.h).
     enum class Knob { kLarge, kSmall, kMini };

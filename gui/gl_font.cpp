@@ -19,14 +19,12 @@ constexpr size_t kCellMetrics = 1 + CGLFont::kCodes;
 constexpr size_t kRowMetrics = 1 + 2 * CGLFont::kCodes;
 
 struct Face {
-    const CGLBitmap* image = nullptr;
+    const CGLBitmap* image = nullptr;  // set by install; null: the built-in image (builtIn) or none
+    bool builtIn = false;
     int height = 0;
     int16_t advance[CGLFont::kCodes] = {};
     int16_t start[CGLFont::kCodes] = {};
 };
-
-Face faces[CGLFont::kFonts];
-bool loaded = false;
 
 void fill(Face& face, int n, const int16_t* values, size_t count) {
     face.height = values[0] > 0 ? values[0] : 0;
@@ -36,11 +34,11 @@ void fill(Face& face, int n, const int16_t* values, size_t count) {
 
 size_t needed(int n) { return n == CGLFont::kRowFont ? kRowMetrics : kCellMetrics; }
 
-void loadBuiltIn() {
-    CGLBitmapCache cache;
+// The built-in metrics; the images are taken from the skin when drawn.
+void loadBuiltIn(Face* faces) {
     for (int n = 0; n < CGLFont::kFonts; ++n) {
         faces[n] = Face();
-        faces[n].image = &cache.font(n);
+        faces[n].builtIn = true;
         const unsigned char* data = nullptr;
         size_t size = 0;
         if (!findResource(ResourceType::kFontMetrics, skin::fontMetrics(n), &data, &size) || size / 2 < needed(n)) continue;
@@ -51,37 +49,41 @@ void loadBuiltIn() {
     }
 }
 
-void loadOnce() {
-    if (loaded) return;
-    loaded = true;
-    loadBuiltIn();
+// The metrics are read the first time a font measures or draws, not when a
+// drawing context (and with it a plug-in's editor) is made.
+Face* faces() {
+    static Face* const table = [] {
+        static Face built[CGLFont::kFonts];
+        loadBuiltIn(built);
+        return built;
+    }();
+    return table;
 }
 
 }  // namespace
 
-CGLFont::CGLFont() { loadOnce(); }
+CGLFont::CGLFont() = default;
 
 bool CGLFont::install(int n, const int16_t* values, size_t count, const CGLBitmap* image) {
     if (n < 0 || n >= kFonts || values == nullptr || count < needed(n)) return false;
-    loadOnce();
-    fill(faces[n], n, values, count);
-    if (image != nullptr) faces[n].image = image;
+    Face& face = faces()[n];
+    fill(face, n, values, count);
+    if (image != nullptr) {
+        face.image = image;
+        face.builtIn = false;
+    }
     return true;
 }
 
-void CGLFont::restoreBuiltIn() {
-    loaded = true;
-    loadBuiltIn();
-}
+void CGLFont::restoreBuiltIn() { loadBuiltIn(faces()); }
 
 void CGLFont::select(int n) { number = n >= 0 && n < kFonts ? n : 0; }
 
 int CGLFont::glyphHeight() const {
-    const Face& face = faces[number];
+    const Face& face = faces()[number];
     if (face.height > 0) return face.height;
     // No metrics: the image's shape tells the height.
-    if (face.image == nullptr) return 0;
-    return number == kRowFont ? face.image->height() : face.image->height() / kPhases;
+    return number == kRowFont ? image().height() : image().height() / kPhases;
 }
 
 int CGLFont::glyphCode(unsigned char c) const {
@@ -100,12 +102,12 @@ int CGLFont::glyphCode(unsigned char c) const {
     return c >= kFirstCode && c <= kLastCellCode ? c : kFirstCode;
 }
 
-int CGLFont::advance(int code) const { return code >= 0 && code < kCodes ? faces[number].advance[code] : 0; }
+int CGLFont::advance(int code) const { return code >= 0 && code < kCodes ? faces()[number].advance[code] : 0; }
 
 void CGLFont::glyphOrigin(int code, int phase, int& x, int& y) const {
     if (code < 0 || code >= kCodes) code = kFirstCode;
     if (number == kRowFont) {
-        x = faces[number].start[code];
+        x = faces()[number].start[code];
         y = 0;
         return;
     }
@@ -115,13 +117,16 @@ void CGLFont::glyphOrigin(int code, int phase, int& x, int& y) const {
 
 const CGLBitmap& CGLFont::image() const {
     static const CGLBitmap none;
-    return faces[number].image != nullptr ? *faces[number].image : none;
+    const Face& face = faces()[number];
+    if (face.builtIn) return CGLBitmapCache().font(number);
+    return face.image != nullptr ? *face.image : none;
 }
 
 int CGLFont::measure(const char* text, size_t count) const {
     if (text == nullptr) return 0;
+    const Face& face = faces()[number];
     long long width = 0;
-    for (size_t i = 0; i < count; ++i) width += advance(glyphCode(static_cast<unsigned char>(text[i]))) + spacing;
+    for (size_t i = 0; i < count; ++i) width += face.advance[glyphCode(static_cast<unsigned char>(text[i]))] + spacing;
     width += (long long)count * spacing / 4;
     return int(std::clamp<long long>(width, INT32_MIN, INT32_MAX));
 }

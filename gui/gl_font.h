@@ -11,7 +11,8 @@
 //
 // Metrics (glyph height, 257 advances in quarter pixels, font 3's starts)
 // come from the built-in font metric resources and are read once per process
-// when the first font object is made. User-interface thread only.
+// the first time any font measures or draws (making a font object reads
+// nothing). User-interface thread only.
 #pragma once
 
 #include <cstddef>

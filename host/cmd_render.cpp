@@ -346,7 +346,8 @@ int cmdRender(int argc, char** argv) {
     if (!ok) return fail(error);
 
     float peak = 0;
-    if (!mixPeak(mix, frames, peak)) return fail("cannot read the mix back from its temporary file: " + mix.why());
+    if (!song.knownPeak(peak) && !mixPeak(mix, frames, peak))
+        return fail("cannot read the mix back from its temporary file: " + mix.why());
     const float scale = CWaveIO::scaleForPeak(peak);
     const float written = peak * scale;
     if (toStdout) {

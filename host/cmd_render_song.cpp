@@ -317,6 +317,8 @@ bool CSongRender::render(VstHost& host, MixFile& mix, int64_t& frames, std::stri
     int64_t estimate = song + req.rate;
     int64_t widest = 0;
     uint32_t state = req.seed;
+    copies = 0;
+    copyPeak = 0;
     for (int s = 0; s < voices; ++s) {
         CWaveIO::ChoirCopy copy{};
         if (varied) {
@@ -331,7 +333,9 @@ bool CSongRender::render(VstHost& host, MixFile& mix, int64_t& frames, std::stri
         auto done = [&](int64_t n) {
             if (progress) progress((double(s) * double(estimate) + double(n)) / (double(voices) * double(estimate)));
         };
-        if (!renderCopy(host, bankChunk(), length, copy.startFrame, mix, rendered, error, done)) return false;
+        if (!renderCopy(host, bankChunk(), length, copy.startFrame, mix, rendered, copyPeak, error, done))
+            return false;
+        ++copies;
         widest = std::max<int64_t>(widest, copy.startFrame);
         if (s == 0) length = estimate = rendered;
     }
@@ -340,8 +344,14 @@ bool CSongRender::render(VstHost& host, MixFile& mix, int64_t& frames, std::stri
     return true;
 }
 
+bool CSongRender::knownPeak(float& peak) const {
+    if (copies != 1) return false;
+    peak = copyPeak;
+    return true;
+}
+
 bool CSongRender::renderCopy(VstHost& host, const std::vector<uint8_t>& bank, int64_t length, int64_t offset,
-                             MixFile& mix, int64_t& rendered, std::string& error,
+                             MixFile& mix, int64_t& rendered, float& mixPeak, std::string& error,
                              const std::function<void(int64_t)>& done) {
     std::vector<uint8_t> chunk = bank;  // the plug-in may keep a pointer only for the call
     if (host.dispatch(effSetChunk, 0, IntPtr(chunk.size()), chunk.data()) != IntPtr(chunk.size())) {
@@ -378,6 +388,7 @@ bool CSongRender::renderCopy(VstHost& host, const std::vector<uint8_t>& bank, in
         host.advance(k);
         float peak = 0;
         for (int i = 0; i < k; ++i) peak = std::max({peak, std::fabs(l[size_t(i)]), std::fabs(r[size_t(i)])});
+        mixPeak = std::max(mixPeak, peak);
         if (n < song)
             songPeak = std::max(songPeak, peak);
         else if (peak > std::max(songPeak * kQuietLevel, 1e-7f))

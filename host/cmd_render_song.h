@@ -91,6 +91,11 @@ public:
     bool render(VstHost& host, MixFile& mix, int64_t& frames, std::string& error,
                 const std::function<void(double)>& progress);
 
+    // The largest absolute sample of the mix (NaN never counts) when it is
+    // known without reading the mix back: one copy was rendered, so the mix
+    // holds its blocks as they came. A choir's copies add up: false.
+    bool knownPeak(float& peak) const;
+
     // The prepared song as the plug-in's bank chunk (effSetChunk, not a
     // single program).
     std::vector<uint8_t> bankChunk();
@@ -98,11 +103,13 @@ public:
 private:
     void ownProgramPerPart();
     bool renderCopy(VstHost& host, const std::vector<uint8_t>& bank, int64_t length, int64_t offset,
-                    MixFile& mix, int64_t& rendered, std::string& error,
+                    MixFile& mix, int64_t& rendered, float& peak, std::string& error,
                     const std::function<void(int64_t)>& done);
 
     std::unique_ptr<CVSTSynth> synth;
     SongRenderRequest req;
     float first = 0, last = 0, bpm = 120;
     bool singing[8] = {};
+    int copies = 0;         // rendered into the mix
+    float copyPeak = 0;     // the largest absolute sample of the copies' blocks
 };

@@ -45,6 +45,9 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
         why = "it is a folder";
         return false;
     }
+    // Room for what the file holds now, so that a large file is not copied
+    // again each time the vector grows; one that grows meanwhile still reads whole.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(std::min(size_t(st.st_size), maxBytes));
     bool ok = true;
     uint8_t chunk[kBufferBytes];
     for (;;) {

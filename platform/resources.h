@@ -21,5 +21,8 @@ enum class ResourceType {
 constexpr int kLayoutResource = 1605;
 
 // The resource's bytes, valid for the life of the process; false (data
-// and size untouched) when there is none.
+// and size untouched) when there is none. A packed resource is unpacked the
+// first time it is asked for (any thread).
 bool findResource(ResourceType type, int id, const unsigned char** data, std::size_t* size);
+// How many packed resources this process has unpacked so far.
+std::size_t unpackedResources();

@@ -218,7 +218,7 @@ int CDictionary::parsePronunciation(int language, const char* text, size_t lengt
 
 bool CDictionary::addLine(int language, const char* line, size_t length) {
     if (!tables || !line) return false;
-    Table& t = table(language);
+    Table& t = tables[languageIndex(language)];  // filled as it stands: no lazy reading
     size_t p = 0;
     while (p < length && isSpace(line[p])) ++p;
     size_t start = p;
@@ -254,7 +254,7 @@ int CDictionary::addDictionaryText(int language, const char* text, size_t size) 
 
 bool CDictionary::addRandomLine(int language, const char* line, size_t length) {
     if (!tables) return false;
-    Table& t = table(language);
+    Table& t = tables[languageIndex(language)];  // filled as it stands: no lazy reading
     size_t p = 0;
     while (p < length && isSpace(line[p])) ++p;
     size_t start = p;
@@ -291,24 +291,54 @@ bool CDictionary::loadRandomFile(int language, const char* path) {
     return true;
 }
 
+namespace {
+
+struct DictionaryFile {
+    const char* name;
+    int language;
+    bool random;
+};
+constexpr DictionaryFile kFiles[] = {
+    {"dict_en.txt", kLanguageEnglish, false},
+    {"dict_de.txt", kLanguageGerman, false},
+    {"random_en.txt", kLanguageEnglish, true},
+    {"random_de.txt", kLanguageGerman, true},
+};
+
+void filePath(const char* folder, const DictionaryFile& f, char* path, size_t size) {
+    std::snprintf(path, size, "%s%s", folder ? folder : "", f.name);
+}
+
+}  // namespace
+
 int CDictionary::loadFolder(const char* folder) {
-    static const struct {
-        const char* name;
-        int language;
-        bool random;
-    } kFiles[] = {
-        {"dict_en.txt", kLanguageEnglish, false},
-        {"dict_de.txt", kLanguageGerman, false},
-        {"random_en.txt", kLanguageEnglish, true},
-        {"random_de.txt", kLanguageGerman, true},
-    };
     int loaded = 0;
     for (const auto& f : kFiles) {
         char path[COSystem::kPathLen];
-        std::snprintf(path, sizeof path, "%s%s", folder ? folder : "", f.name);
+        filePath(folder, f, path, sizeof path);
         if (f.random ? loadRandomFile(f.language, path) : loadDictionaryFile(f.language, path)) ++loaded;
     }
     return loaded;
+}
+
+void CDictionary::loadLanguage(int index) const {
+    if (lazyFolder.empty() || !tables) return;
+    // Adding lines fills the tables directly, never through this step.
+    std::call_once(languageLoaded[index], [this, index] {
+        auto* self = const_cast<CDictionary*>(this);
+        self->loadFile(index, false);
+        self->loadFile(index, true);
+    });
+}
+
+bool CDictionary::loadFile(int index, bool random) {
+    for (const auto& f : kFiles) {
+        if (f.language != index || f.random != random) continue;
+        char path[COSystem::kPathLen];
+        filePath(lazyFolder.c_str(), f, path, sizeof path);
+        return random ? loadRandomFile(f.language, path) : loadDictionaryFile(f.language, path);
+    }
+    return false;
 }
 
 const CDictionary::Entry* CDictionary::exact(const Table& t, const char* w) const {
@@ -566,7 +596,7 @@ bool CDictionary::nextTextNote(const char* text, size_t size, size_t& pos, TextN
 CDictionary* dictionary() {
     static CDictionary* loaded = [] {
         CDictionary* d = new (std::nothrow) CDictionary;
-        if (d) d->loadFolder(globalData().installFolder);
+        if (d) d->lazyFolder = globalData().installFolder;
         return d;
     }();
     return loaded;

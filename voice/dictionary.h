@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include "voice/phoneme_inventory.h"
 
@@ -127,8 +129,14 @@ private:
         int randomUsed;
     };
 
-    Table& table(int language) { return tables[languageIndex(language)]; }
-    const Table& table(int language) const { return tables[languageIndex(language)]; }
+    // A language's table to look up; the process's dictionary reads its
+    // files first.
+    const Table& table(int language) const {
+        loadLanguage(languageIndex(language));
+        return tables[languageIndex(language)];
+    }
+    void loadLanguage(int index) const;
+    bool loadFile(int index, bool random);
     static int bucket(const char* word);
     const char* word(const Table& t, const Entry& e) const { return t.pool + e.word; }
     const Entry* exact(const Table& t, const char* word) const;
@@ -140,9 +148,17 @@ private:
 
     Table* tables;  // both languages, allocated once with the object
     int current = kLanguageEnglish;
+    // The process's dictionary reads a language's two files from this folder
+    // the first time the language is used; empty: nothing is read.
+    std::string lazyFolder;
+    mutable std::once_flag languageLoaded[2];
+
+    friend CDictionary* dictionary();
 };
 
-// The process's dictionary: all four files are read from the installation
-// folder on first use, once, and kept until the process ends. nullptr only
-// when the tables could not be allocated.
+// The process's dictionary: a language's dictionary and random-word files
+// are read from the installation folder the first time that language is
+// looked up (any thread), once, and kept until the process ends; an English
+// song never reads the German files. nullptr only when the tables could not
+// be allocated.
 CDictionary* dictionary();

@@ -386,6 +386,29 @@ TEST(Render, ChoirCopiesSpreadAcrossTheStereoField) {
     EXPECT_NE(spread.out.find("choir of 3"), std::string::npos) << spread.out;
 }
 
+// The printed peak is the file's largest sample, and a song over full scale
+// is scaled to 0.9 of it: one singer (whose peak is taken while it sings)
+// and a choir of copies that add up (whose peak is read back from the mix).
+TEST(Render, PeakIsTheLargestSampleOfTheFile) {
+    if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
+    std::string midi = makeMidi("melisma.abc");
+    ASSERT_FALSE(midi.empty());
+    const std::string dir = workDir();
+    const std::string loud = " --master level=127 --param 1:12=1";
+    for (const std::string options : {std::string(), loud, loud + " --choir 3,0,0,0,0", loud + " --choir 2,0.02,0.5,0.2,1"}) {
+        CliRun run = render("'" + midi + "' --rate 22050" + options + " -o '" + dir + "/peak.wav'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        Wave w = readWave(slurp(dir + "/peak.wav"));
+        float largest = 0;
+        for (size_t i = 0; i < w.left.size(); ++i) largest = std::max({largest, std::fabs(w.left[i]), std::fabs(w.right[i])});
+        const size_t at = run.out.find("peak ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const double printed = std::atof(run.out.c_str() + at + 5);
+        EXPECT_NEAR(20 * std::log10(double(largest)), printed, 0.06) << options << ": " << run.out;
+        if (run.out.find("scaled from") != std::string::npos) EXPECT_NEAR(largest, 0.9f, 2.0f / 32767) << options;
+    }
+}
+
 TEST(Render, BadInputFailsWithOneLine) {
     if (!haveTool("abc2midi")) GTEST_SKIP() << "abc2midi is not installed";
     std::string midi = makeMidi("twinkle.abc");

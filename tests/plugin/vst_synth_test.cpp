@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -13,8 +15,10 @@
 
 #include "files/cu_file.h"
 #include "files/global_data.h"
+#include "gui/gl_bitmap_cache.h"
 #include "host/vst_host.h"
 #include "params/mixer_entries.h"
+#include "platform/resources.h"
 #include "plugin/vst_editor.h"
 #include "plugin/vst_synth.h"
 #include "score/sequencer.h"
@@ -97,6 +101,31 @@ TEST(VstSynth, BornMutedUntilTheFirstResume) {
     EXPECT_FALSE(s->isOutputMuted());
     dispatch(*s, effMainsChanged, 0, 0);
     EXPECT_TRUE(s->isOutputMuted());
+}
+
+// A render, or a host that never opens the editor, pays nothing for the
+// skin: the plug-in is made, takes a bank and plays without unpacking a
+// resource or decoding a bitmap. Checked in a fresh process, where no other
+// test has drawn; the process's exit status says whether all went so.
+int startAndPlay() {
+    auto s = makeSynth();
+    void* data = nullptr;
+    const Int32 size = s->getChunk(&data, false);
+    std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + std::max(size, 0));
+    const bool taken = s->setChunk(bank.data(), Int32(bank.size()), false) == Int32(bank.size());
+    dispatch(*s, effMainsChanged, 0, 1);
+    std::vector<float> left(512), right(512);
+    float* outs[] = {left.data(), right.data()};
+    for (int i = 0; i < 20; ++i) s->processReplacing(nullptr, outs, 512);
+    std::fprintf(stderr, "bank %s, %zu resources unpacked, %d bitmaps decoded\n", taken ? "taken" : "refused",
+                 unpackedResources(), CGLBitmapCache::decoded());
+    return taken && unpackedResources() == 0 && CGLBitmapCache::decoded() == 0 ? 0 : 1;
+}
+
+TEST(VstSynth, StartsAndPlaysWithoutTouchingTheSkin) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(startAndPlay()), ::testing::ExitedWithCode(0),
+                "bank taken, 0 resources unpacked, 0 bitmaps decoded");
 }
 
 TEST(VstSynth, SampleRateIsTruncatedAndEngineWide) {
