@@ -153,7 +153,7 @@ public:
     // Frames process runs at once: the shortest delay (a full ring counts as
     // its length), at most kSpan.
     int span() const;
-    static constexpr int kSpan = 64;
+    static constexpr int kSpan = 256;
     // Whether process may use AVX2 where the processor has it (tests and
     // benchmarks switch it off to run the baseline build's code).
     bool allowAVX2 = true;
