@@ -59,10 +59,13 @@ void BM_PartEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_PartEffects)->Arg(0)->Arg(1);
 
-// The reverb ("Hall 1"-like settings, 3.2 s decay).
+// The reverb ("Hall 1"-like settings, 3.2 s decay). Second argument: 0 the
+// span-wise process, 1 the same without AVX2, 2 the frame-by-frame reference.
 void BM_Reverb(benchmark::State& state) {
     const bool silent = state.range(0) == 1;
+    const int variant = int(state.range(1));
     auto rv = std::make_unique<CXReverb>();
+    rv->allowAVX2 = variant == 0;
     rv->clear();
     CXReverbSettings st;
     st.predelay = 2000, st.time = 3.2f, st.size = 45, st.structure = 0.66f, st.fusion = 0.65f, st.damping = 0.57f;
@@ -72,7 +75,10 @@ void BM_Reverb(benchmark::State& state) {
     auto run = [&](bool loud) {
         if (loud) fillNoise(bus, 512, s, 0.5f);
         else for (float& x : bus) x = 0;
-        rv->process(bus, out, 256, 0.5f);
+        if (variant == 2)
+            rv->processReference(bus, out, 256, 0.5f);
+        else
+            rv->process(bus, out, 256, 0.5f);
     };
     for (int b = 0; b < 200; ++b) run(true);
     if (silent)
@@ -82,7 +88,7 @@ void BM_Reverb(benchmark::State& state) {
         benchmark::DoNotOptimize(out[0]);
     }
 }
-BENCHMARK(BM_Reverb)->Arg(0)->Arg(1);
+BENCHMARK(BM_Reverb)->ArgsProduct({{0, 1}, {0, 1, 2}});
 
 // A Time-model part with a 16-oscillator choir and all effects, through
 // whole engine blocks; silent: after its note faded out (the slot still

@@ -8,6 +8,9 @@ void CBiQuad::setCoefficients(int type, float gainDb, float hz, float rate, floa
     if (!(rate > 0) || !std::isfinite(gainDb) || !std::isfinite(hz) || !std::isfinite(octaves)) return;
     // Past the legal +-40 dB and a few octaves a band only overflows.
     gainDb = std::fmin(std::fmax(gainDb, -kMaxGainDb), kMaxGainDb);
+    // The centre of the gain entry lands a few millionths of a dB off 0:
+    // such a band is flat (numerator equal to denominator).
+    if (std::fabs(gainDb) < kFlatGainDb) gainDb = 0;
     octaves = std::fmin(octaves, kMaxOctaves);
     // A band at or above the Nyquist frequency has no meaning; keep it below.
     double f = hz < 1 ? 1 : hz;

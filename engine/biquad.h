@@ -10,6 +10,10 @@ public:
     enum { kPeaking = 4, kLowShelf = 5, kHighShelf = 6 };
     // Settings are held to these (the legal range is +-40 dB).
     static constexpr float kMaxGainDb = 48, kMaxOctaves = 8;
+    // A gain this close to 0 dB changes a sample by less than a third of
+    // the last bit of 16-bit output: the band is made flat, and a settled
+    // flat band costs nothing.
+    static constexpr float kFlatGainDb = 1e-4f;
 
     // Gain in dB, frequency in Hz, bandwidth in octaves (peaking only).
     void setCoefficients(int type, float gainDb, float hz, float rate, float octaves);

@@ -327,7 +327,7 @@ void CXReverb::rebuild(const CXReverbSettings& s, int rate) {
     dampG = 1 - numeric::clampOr(s.damping, 0.0f, 1.0f, 0.0f) / 2;
 }
 
-void CXReverb::process(const float* bus, float* out, int frames, float level) {
+void CXReverb::processReference(const float* bus, float* out, int frames, float level) {
     level = numeric::clampOr(level, 0.0f, kMaxLevel, 0.0f);
     const float g = dampG, h = 1 - dampG;
     for (int f = 0; f < frames; ++f) {
@@ -372,6 +372,139 @@ void CXReverb::process(const float* bus, float* out, int frames, float level) {
         index = (i + 1) & (kLine - 1);
         allpassIndex = (k + 1) & (kAllpassLine - 1);
     }
+}
+
+int CXReverb::span() const {
+    // A delay of d samples reads, d frames on, what a frame wrote: within
+    // d frames every read comes before the write it would see.
+    auto distance = [](int length, int ring) { return length > 0 ? length : ring; };
+    int d = std::min(kSpan, distance(predelayLength, kLine));
+    for (int n = 0; n < kLines; ++n) d = std::min(d, distance(lineLength[n], kLine));
+    for (const auto& side : allpassLength)
+        for (int len : side) d = std::min(d, distance(len, kAllpassLine));
+    return d;
+}
+
+namespace {
+
+// Frames start..start+n of a ring (size a power of two) into dst, and back.
+inline void readRing(const float* ring, int size, int start, float* dst, int n) {
+    start &= size - 1;
+    const int first = std::min(n, size - start);
+    std::memcpy(dst, ring + start, sizeof(float) * size_t(first));
+    std::memcpy(dst + first, ring, sizeof(float) * size_t(n - first));
+}
+
+inline void writeRing(float* ring, int size, int start, const float* src, int n) {
+    start &= size - 1;
+    const int first = std::min(n, size - start);
+    std::memcpy(ring + start, src, sizeof(float) * size_t(first));
+    std::memcpy(ring, src + first, sizeof(float) * size_t(n - first));
+}
+
+// One span of the reverb, stage by stage across its frames, with the float
+// operations of each frame in the order of processReference. Returns the
+// frames done: fewer than n when a frame ran away (the caller clears).
+[[gnu::always_inline]] inline int reverbSpan(CXReverb& rv, const float* bus, float* out, int n, float level) {
+    constexpr int S = CXReverb::kSpan, L = CXReverb::kLines, kLine = CXReverb::kLine;
+    const float g = rv.dampG, h = 1 - rv.dampG, gain = rv.inputGain;
+    const int i = rv.index;
+    alignas(32) float pre[S], in[S], o[L][S], s[S];
+    alignas(32) float a[S + 1], b[S + 1];
+
+    for (int t = 0; t < n; ++t) in[t] = (sane(bus[2 * t] + bus[2 * t + 1]) + kDenormalGuard) * gain;
+    readRing(rv.predelay, kLine, i, pre, n);
+    writeRing(rv.predelay, kLine, i + rv.predelayLength, in, n);
+
+    // Damping: four stages y = g x + h x[-1] per line; a[0] and b[0] hold
+    // the stage's previous input.
+    for (int m = 0; m < L; ++m) {
+        float* x = a;
+        float* y = b;
+        readRing(rv.line[m], kLine, i, x + 1, n);
+        for (float& prev : rv.damp[m]) {
+            x[0] = prev;
+            for (int t = 0; t < n; ++t) y[t + 1] = g * x[t + 1] + h * x[t];
+            prev = x[n];
+            std::swap(x, y);
+        }
+        const float lg = rv.lineGain[m];
+        for (int t = 0; t < n; ++t) o[m][t] = x[t + 1] * lg;
+    }
+    for (int t = 0; t < n; ++t) {
+        float sum = 0;
+        for (int m = 0; m < L; ++m) sum += o[m][t];
+        s[t] = pre[t] + gain * sum;
+    }
+    for (int r = 0; r < L; ++r) {
+        const float lg = rv.lineGain[r];
+        float* w = a;
+        for (int t = 0; t < n; ++t) {
+            float v = pre[t] * lg + kDenormalGuard;
+            for (int m = 0; m < L; ++m) v += kMatrix[r][m] * o[m][t];
+            w[t] = v;
+        }
+        writeRing(rv.line[r], kLine, i + rv.lineLength[r], w, n);
+    }
+    int done = n;
+    for (int t = 0; t < n; ++t)
+        if (numeric::runaway(s[t])) {
+            done = t;
+            break;
+        }
+
+    const int k = rv.allpassIndex;
+    constexpr int kAp = CXReverb::kAllpassLine;
+    for (int side = 0; side < 2; ++side) {
+        float* x = b;
+        for (int t = 0; t < done; ++t) x[t] = s[t];
+        for (int j = 0; j < CXReverb::kAllpasses; ++j) {
+            float* ap = rv.allpass[side][j];
+            const float c = rv.allpassCoef[j];
+            float* r = a;
+            float w[S];
+            readRing(ap, kAp, k, r, done);
+            for (int t = 0; t < done; ++t) {
+                w[t] = c * r[t] + x[t];
+                x[t] = c * w[t] - r[t];
+            }
+            writeRing(ap, kAp, k + rv.allpassLength[side][j], w, done);
+        }
+        for (int t = 0; t < done; ++t) out[2 * t + side] += level * x[t];
+    }
+    rv.index = (i + done) & (kLine - 1);
+    rv.allpassIndex = (k + done) & (kAp - 1);
+    return done;
+}
+
+int reverbSpanPlain(CXReverb& rv, const float* bus, float* out, int n, float level) {
+    return reverbSpan(rv, bus, out, n, level);
+}
+
+// Eight frames a vector where the processor has them (no FMA: the roundings
+// stay those of the reference).
+[[gnu::target("avx2")]] int reverbSpanAVX2(CXReverb& rv, const float* bus, float* out, int n, float level) {
+    return reverbSpan(rv, bus, out, n, level);
+}
+
+}  // namespace
+
+bool CXReverb::processSpan(const float* bus, float* out, int frames, float level) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const int done = avx2 && allowAVX2 ? reverbSpanAVX2(*this, bus, out, frames, level) : reverbSpanPlain(*this, bus, out, frames, level);
+    if (done == frames) return true;
+    // Lines that ran away start again from silence.
+    clear();
+    return false;
+}
+
+void CXReverb::process(const float* bus, float* out, int frames, float level) {
+    const int d = span();
+    // Very short delays leave too few frames to share a pass.
+    if (d < 8) return processReference(bus, out, frames, level);
+    level = numeric::clampOr(level, 0.0f, kMaxLevel, 0.0f);
+    for (int f = 0; f < frames; f += d)
+        if (!processSpan(bus + 2 * f, out + 2 * f, std::min(d, frames - f), level)) return;
 }
 
 void CXReverb::clear() {

@@ -143,8 +143,20 @@ public:
     // lines keep their contents.
     void rebuild(const CXReverbSettings& s, int rate);
     // Adds level x the reverb of the bus (interleaved stereo) into out.
+    // Runs the block in spans no longer than the shortest delay, each stage
+    // across the frames of a span at once; the result is the same as
+    // processReference's sample by sample.
     void process(const float* bus, float* out, int frames, float level);
+    // The same, one frame at a time: the reference of process.
+    void processReference(const float* bus, float* out, int frames, float level);
     void clear();
+    // Frames process runs at once: the shortest delay (a full ring counts as
+    // its length), at most kSpan.
+    int span() const;
+    static constexpr int kSpan = 256;
+    // Whether process may use AVX2 where the processor has it (tests and
+    // benchmarks switch it off to run the baseline build's code).
+    bool allowAVX2 = true;
     // Smallest prime >= n below kLine, else 0.
     static int primeAtLeast(double n);
 
@@ -161,6 +173,10 @@ public:
     float predelay[kLine];
     float line[kLines][kLine];
     float allpass[2][kAllpasses][kAllpassLine];
+
+private:
+    // One span of process; false after a runaway cleared the lines.
+    bool processSpan(const float* bus, float* out, int frames, float level);
 };
 
 class CXMasterEffects {

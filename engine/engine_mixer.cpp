@@ -8,9 +8,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/mix_kernels.h"
+
 namespace {
 
 constexpr float kDenormalGuard = 1e-13f;
+// A part whose block energy is at or below this counts as silent.
+constexpr float kSilentEnergy = 1e-5f;
 
 }  // namespace
 
@@ -138,14 +142,21 @@ void CEngine::render(float* out) {
         const float gl = pt.level * pt.pan, gr = pt.level * (1 - pt.pan);
         const float rs = pt.reverbSend, cs = pt.chorusSend;
         float energy = 0, peak = pt.peak;
+        // A send of 0 adds nothing, and the reverb bus is not heard while
+        // the reverb is off.
+        const bool toReverb = rs != 0 && reverb.on, toChorus = cs != 0;
         // Frame i of the part, levelled and panned, onto the three buses.
         auto send = [&](int i, float l, float r) {
             masterBus[2 * i] += l;
             masterBus[2 * i + 1] += r;
-            reverbBus[2 * i] += l * rs;
-            reverbBus[2 * i + 1] += r * rs;
-            chorusBus[2 * i] += l * cs;
-            chorusBus[2 * i + 1] += r * cs;
+            if (toReverb) {
+                reverbBus[2 * i] += l * rs;
+                reverbBus[2 * i + 1] += r * rs;
+            }
+            if (toChorus) {
+                chorusBus[2 * i] += l * cs;
+                chorusBus[2 * i + 1] += r * cs;
+            }
         };
         // Partials into the part buffer, then the EQ bands channel by channel.
         if (spectral && pt.monoLanes) {
@@ -159,42 +170,23 @@ void CEngine::render(float* out) {
                 pt.buffer[2 * i + 1] += pan * m;
             }
         } else if (spectral) {
-            for (int i = 0; i < kEngineBlock; ++i) {
-                const float* lane = pt.lanes.v + 8 * i;
-                pt.buffer[2 * i] += (lane[0] + lane[1]) + (lane[2] + lane[3]);
-                pt.buffer[2 * i + 1] += (lane[4] + lane[5]) + (lane[6] + lane[7]);
-            }
+            foldLanes(pt.lanes.v, pt.buffer, kEngineBlock);
         }
         for (int band = 0; band < 3; ++band) CBiQuad::processStereo(pt.eq[band], pt.eq[3 + band], pt.buffer, kEngineBlock);
         const CXPartEffects& fx = pt.effects;
         if (!fx.distortionOn && !fx.delayOn && !fx.modulationOn) {
-            // Without insert effects the frames are independent: the buses
-            // in one pass the compiler vectorises, then energy and peak in
-            // frame order (the same sums as the loop below).
-            alignas(16) float mixed[2 * kEngineBlock];
-            for (int i = 0; i < kEngineBlock; ++i) {
-                float l = (pt.buffer[2 * i] + pt.breath[2 * i] + kDenormalGuard) * gl;
-                float r = (pt.buffer[2 * i + 1] + pt.breath[2 * i + 1] + kDenormalGuard) * gr;
-                mixed[2 * i] = l;
-                mixed[2 * i + 1] = r;
-                send(i, l, r);
-            }
-            for (int i = 0; i < kEngineBlock; ++i) {
-                float l = pt.buffer[2 * i] + pt.breath[2 * i];
-                float r = pt.buffer[2 * i + 1] + pt.breath[2 * i + 1];
-                energy += l * l + r * r;
-            }
-            // The largest square in four interleaved runs: the same maximum
-            // (squares have no sign and a NaN is never taken), without one
-            // long chain of comparisons.
-            float top[4] = {peak, peak, peak, peak};
-            for (int j = 0; j < 2 * kEngineBlock; j += 4)
-                for (int q = 0; q < 4; ++q) {
-                    float m = mixed[j + q] * mixed[j + q];
-                    if (m >= top[q]) top[q] = m;
-                }
-            for (float m : top)
-                if (m >= peak) peak = m;
+            // Without insert effects the frames are independent.
+            CXMixStrip strip;
+            strip.gainL = gl, strip.gainR = gr, strip.reverbSend = rs, strip.chorusSend = cs;
+            strip.master = masterBus;
+            strip.reverb = toReverb ? reverbBus : nullptr;
+            strip.chorus = toChorus ? chorusBus : nullptr;
+            energy = mixStrip(strip, pt.buffer, pt.breath, kEngineBlock, peak);
+            // The sum in other order differs by rounding only: near the
+            // silence threshold it is taken again in frame order, so the
+            // slots see the same verdict.
+            if (std::fabs(energy - kSilentEnergy) <= 1e-3f * kSilentEnergy)
+                energy = energyInOrder(pt.buffer, pt.breath, kEngineBlock);
             pt.energy = energy;
             pt.peak = peak;
             continue;
@@ -229,7 +221,7 @@ void CEngine::render(float* out) {
     for (int s = 0; s < voiceCount; ++s) {
         CXVoiceSlot& v = slot[s];
         if (v.part < 0) continue;
-        if (part[v.part].energy > 1e-5f)
+        if (part[v.part].energy > kSilentEnergy)
             v.silence = 0;
         else if (v.silence <= 1000)
             v.silence += 4;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/effects.h"
@@ -260,6 +262,67 @@ TEST(Reverb, PrimeLengthsAndTheFullRingFallback) {
     EXPECT_EQ(rv->lineLength[0], 0);
     std::vector<float> ir = impulseResponse(*rv, 1.0, 96000);
     for (float x : ir) ASSERT_TRUE(std::isfinite(x));
+}
+
+// The span-wise reverb against the frame-by-frame reference: the same
+// output and the same memories, bit for bit, for rooms whose shortest delay
+// is longer or shorter than a span, a predelay of a whole ring, lines of a
+// whole ring, blocks that are no multiple of a span, and a line that runs
+// away mid-block (cleared at the same frame).
+TEST(Reverb, SpansMatchTheFrameByFrameReference) {
+    struct Case {
+        const char* name;
+        float size, structure, fusion;
+        int predelay, rate, frames;
+        bool runaway;
+    };
+    const Case cases[] = {
+        {"hall", 45, 0.66f, 0.65f, 2000, 44100, 256, false},
+        {"small room, odd blocks", 3, 0.7f, 0.05f, 13, 44100, 100, false},
+        {"spans of 11", 2, 0.9f, 0.03f, 11, 44100, 256, false},
+        {"too short for spans", 0.01f, 0.5f, 0, 1, 44100, 256, false},
+        {"whole-ring predelay", 20, 0.7f, 0.4f, 0, 44100, 256, false},
+        {"whole-ring lines, too short for spans", 100, 0.8f, 0.4f, 300, 96000, 256, false},
+        {"runaway", 10, 0.7f, 0.4f, 50, 44100, 256, true},
+    };
+    for (const Case& c : cases)
+    for (bool avx2 : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + (avx2 ? "" : ", baseline vectors"));
+        auto fast = std::make_unique<CXReverb>(), ref = std::make_unique<CXReverb>();
+        CXReverbSettings s;
+        s.predelay = c.predelay, s.time = 2.5f, s.size = c.size, s.structure = c.structure, s.fusion = c.fusion,
+        s.damping = 0.57f, s.on = 1;
+        for (CXReverb* rv : {fast.get(), ref.get()}) {
+            rv->clear();
+            rv->rebuild(s, c.rate);
+        }
+        fast->allowAVX2 = avx2;
+        if (c.name == std::string("spans of 11")) EXPECT_EQ(fast->span(), 11);
+        if (c.name == std::string("too short for spans")) EXPECT_LT(fast->span(), 8);
+        std::vector<float> bus = noise(400 * 256), a(2 * size_t(c.frames)), b(a.size());
+        bool cleared = false;
+        for (int blk = 0; blk < 150; ++blk) {
+            if (c.runaway && blk == 100)
+                for (CXReverb* rv : {fast.get(), ref.get()}) rv->line[2][(rv->index + 70) % CXReverb::kLine] = 1e12f;
+            // Loud, then silent blocks: the tail through the damping memories.
+            const float* in = bus.data() + 2 * size_t(blk % 300) * size_t(c.frames);
+            std::vector<float> silent(a.size(), 0);
+            if (blk >= 120) in = silent.data();
+            std::fill(a.begin(), a.end(), 0.25f);
+            std::fill(b.begin(), b.end(), 0.25f);
+            fast->process(in, a.data(), c.frames, 0.7f);
+            ref->processReference(in, b.data(), c.frames, 0.7f);
+            ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(float) * a.size())) << "block " << blk;
+            cleared = cleared || (c.runaway && blk == 100 && fast->index == 0);
+        }
+        EXPECT_EQ(cleared, c.runaway);
+        EXPECT_EQ(fast->index, ref->index);
+        EXPECT_EQ(fast->allpassIndex, ref->allpassIndex);
+        EXPECT_EQ(0, std::memcmp(fast->damp, ref->damp, sizeof fast->damp));
+        EXPECT_EQ(0, std::memcmp(fast->line, ref->line, sizeof fast->line));
+        EXPECT_EQ(0, std::memcmp(fast->predelay, ref->predelay, sizeof fast->predelay));
+        EXPECT_EQ(0, std::memcmp(fast->allpass, ref->allpass, sizeof fast->allpass));
+    }
 }
 
 TEST(MasterEffects, ChorusBusFeedsTheMasterChorusOnlyWhileItSounds) {

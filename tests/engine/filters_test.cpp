@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/biquad.h"
 #include "engine/formant_filter.h"
@@ -155,6 +156,40 @@ TEST(BiQuad, BandsReachTheirGainAndZeroDbPasses) {
     a.setCoefficients(CBiQuad::kPeaking, 6, 500, rate, 1);
     b.copyCoefficients(a);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(a.target[i], b.target[i]);
+}
+
+// The gain entry's centre lands a few millionths of a dB off 0: such a band
+// is flat and, once settled, passes its block untouched, in every band
+// type; a band just past the limit still filters. A flat band turned up
+// later sounds as one that filtered sample by sample all along: it kept its
+// memories in step, so it does not click.
+TEST(BiQuad, NearZeroDbBandsAreFlatAndPassTheBlock) {
+    const float rate = 44100;
+    std::vector<float> in(512);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = 0.5f * float(std::sin(0.05 * double(i)) + std::sin(0.9 * double(i)));
+    for (int type : {int(CBiQuad::kPeaking), int(CBiQuad::kLowShelf), int(CBiQuad::kHighShelf)})
+        for (float db : {0.0f, 4e-6f, -9e-5f, 3e-4f}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " gain " << db);
+            CBiQuad l, r, ref;
+            l.setCoefficients(type, db, 1000, rate, 1);
+            r.copyCoefficients(l);
+            ref.copyCoefficients(l);
+            const bool flat = std::fabs(db) < CBiQuad::kFlatGainDb;
+            EXPECT_EQ(flat, l.target[0] == 1 && l.target[1] == l.target[3] && l.target[2] == l.target[4]);
+            std::vector<float> x;
+            for (int b = 0; b < 40; ++b) {  // the smoothing settles
+                x = in;
+                CBiQuad::processStereo(l, r, x.data(), 256);
+                for (int i = 0; i < 256; ++i) ref.process(in[2 * size_t(i)]);
+            }
+            EXPECT_EQ(flat, x == in);
+            l.setCoefficients(type, 6, 1000, rate, 1);
+            r.copyCoefficients(l);
+            ref.copyCoefficients(l);
+            x = in;
+            CBiQuad::processStereo(l, r, x.data(), 256);
+            for (int i = 0; i < 256; ++i) ASSERT_NEAR(x[2 * size_t(i)], ref.process(in[2 * size_t(i)]), 1e-4f) << i;
+        }
 }
 
 TEST(PowFunc, TableAndDirectValues) {
