@@ -126,32 +126,82 @@ void CXNoiseSynth::computeSpectra(const CXPart& pt, CXVoiceSlot& v) {
     }
 }
 
-void CXNoiseSynth::synthesise(CXPart& pt, CXVoiceSlot& v, int stream) {
-    const float* gains = stream == 0 ? v.noiseGainA : v.noiseGainB;
-    float* buf = stream == 0 ? v.noiseA : v.noiseB;
-    const float extra = stream == 0 ? 1.0f : pt.lane[kLaneBreath];
+bool CXNoiseSynth::breathSilent(const CXVoiceSlot& v) {
+    return v.breathState == kBreathFade && !(v.fadePhase < float(kPi)) && std::isfinite(v.levelA);
+}
 
+void CXNoiseSynth::filteredBlock(uint32_t& state, const float* gains, float extra) {
     float largest = 0;
     for (int q = 0; q < 256; ++q) largest = std::max(largest, std::fabs(gains[q] * extra));
     if (largest == 0) {
         // A silent spectrum filters to silence: skip both transforms but keep
         // the generator's sequence as if they had run.
-        pt.noiseState = kStepBlock(pt.noiseState);
+        state = kStepBlock(state);
         std::memset(fresh, 0, sizeof fresh);
-    } else {
-        whiteBlock(pt.noiseState, white);
-        fft->forward(white, re, im);
-        for (int q = 0; q < 256; ++q) {
-            float g = gains[q] * extra;
-            re[q] *= g;
-            im[q] *= g;
-        }
-        re[256] = im[256] = 0;
-        fft->inverse(re, im, fresh);
+        return;
     }
-    // Crossfade the new block's first half with the previous block's second.
+    whiteBlock(state, white);
+    fft->forward(white, re, im);
+    for (int q = 0; q < 256; ++q) {
+        float g = gains[q] * extra;
+        re[q] *= g;
+        im[q] *= g;
+    }
+    re[256] = im[256] = 0;
+    fft->inverse(re, im, fresh);
+}
+
+void CXNoiseSynth::crossfade(float* buf) {
     for (int i = 0; i < 256; ++i) buf[i] = window[i] * buf[i + 256] + (1 - window[i]) * fresh[i];
     std::memcpy(buf + 256, fresh + 256, sizeof(float) * 256);
+}
+
+void CXNoiseSynth::releaseHeld(CXVoiceSlot& v, bool whole) {
+    if (v.noiseAHeld == 0) return;
+    const int latest = v.noiseAHeldLatest;
+    if (whole && v.noiseAHeld == 2) {
+        // The crossfade reads the second half of the block before.
+        uint32_t state = v.noiseAHeldState[latest ^ 1];
+        filteredBlock(state, v.noiseAHeldGains[latest ^ 1], 1.0f);
+        std::memcpy(v.noiseA + 256, fresh + 256, sizeof(float) * 256);
+    }
+    uint32_t state = v.noiseAHeldState[latest];
+    filteredBlock(state, v.noiseAHeldGains[latest], 1.0f);
+    if (whole)
+        crossfade(v.noiseA);
+    else
+        std::memcpy(v.noiseA + 256, fresh + 256, sizeof(float) * 256);
+    v.noiseAHeld = 0;
+}
+
+void CXNoiseSynth::synthesise(CXPart& pt, CXVoiceSlot& v, int stream) {
+    const float* gains = stream == 0 ? v.noiseGainA : v.noiseGainB;
+    float* buf = stream == 0 ? v.noiseA : v.noiseB;
+    const float extra = stream == 0 ? 1.0f : pt.lane[kLaneBreath];
+
+    if (stream == 0) {
+        // Every gain finite and below 1e30: the block's noise is finite.
+        bool bounded = true;
+        for (int q = 0; q < 256; ++q) bounded &= std::fabs(gains[q]) < 1e30f;
+        if (bounded && v.noiseABounded && breathSilent(v)) {
+            // The block's first half meets a zero envelope on every frame and
+            // only its second half reaches the next block: hold its generator
+            // state and gains, and synthesise it when a block needs it.
+            const int slot = v.noiseAHeld == 0 ? v.noiseAHeldLatest : v.noiseAHeldLatest ^ 1;
+            v.noiseAHeldLatest = slot;
+            v.noiseAHeldState[slot] = pt.noiseState;
+            std::memcpy(v.noiseAHeldGains[slot], gains, sizeof v.noiseAHeldGains[slot]);
+            v.noiseAHeld = std::min(v.noiseAHeld + 1, 2);
+            pt.noiseState = kStepBlock(pt.noiseState);
+            v.noiseRead = 0;
+            return;
+        }
+        releaseHeld(v, false);
+        v.noiseABounded = bounded;
+    }
+    filteredBlock(pt.noiseState, gains, extra);
+    // Crossfade the new block's first half with the previous block's second.
+    crossfade(buf);
     v.noiseRead = 0;
 }
 
@@ -164,27 +214,59 @@ void CXNoiseSynth::mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain) {
     const float breathAmount = pt.breathAmount;
     const float pi = float(kPi);
 
-    // Noise modulator: a sine at the fundamental from the stored phase.
-    const float w = pi * v.fundamentalFrequency;
-    const float a = 2 * pi * v.fundamentalPhase;
-    const float k = rendererTwoCos(w);
-    float y1 = rendererSin(a - w), y2 = rendererSin(a - 2 * w);
+    const int first = std::min(std::max(v.noiseRead, 0), kNoiseBlock - kEngineBlock);
+    v.noiseRead = first + kEngineBlock;
 
-    int idx = std::min(std::max(v.noiseRead, 0), kNoiseBlock - kEngineBlock);
-    for (int i = 0; i < kEngineBlock; ++i, ++idx) {
-        float y = k * y1 - y2;
-        y2 = y1;
-        y1 = y;
-        float mod = (1 - noiseMod) + noiseMod * (y > 0 ? y * y : 0.0f);
-        if (spectral) {
-            float n = v.noiseB[idx] * gg * v.noiseLevel * breathAmount * 32;
-            pt.buffer[2 * i] += (1 - pan) * mod * n;
-            pt.buffer[2 * i + 1] += pan * mod * n;
-        }
-        // The time-domain model writes its output frame here once it exists.
+    // The two recursions frame by frame, then the frames' independent work
+    // in one pass the compiler vectorises (the same operations per frame).
+    float level[kEngineBlock];
+    for (int i = 0; i < kEngineBlock; ++i) {
+        level[i] = v.noiseLevel;
         v.noiseLevel += v.noiseIncrement;
+    }
+    if (spectral) {
+        // Noise modulator: a sine at the fundamental from the stored phase.
+        const float w = pi * v.fundamentalFrequency;
+        const float a = 2 * pi * v.fundamentalPhase;
+        const float k = rendererTwoCos(w);
+        float y1 = rendererSin(a - w), y2 = rendererSin(a - 2 * w);
+        float mod[kEngineBlock];
+        for (int i = 0; i < kEngineBlock; ++i) {
+            float y = k * y1 - y2;
+            y2 = y1;
+            y1 = y;
+            mod[i] = (1 - noiseMod) + noiseMod * (y > 0 ? y * y : 0.0f);
+        }
+        const float* noise = v.noiseB + first;
+        for (int i = 0; i < kEngineBlock; ++i) {
+            float n = noise[i] * gg * level[i] * breathAmount * 32;
+            pt.buffer[2 * i] += (1 - pan) * mod[i] * n;
+            pt.buffer[2 * i + 1] += pan * mod[i] * n;
+        }
+    }
+    // The time-domain model writes its output frame from noiseB itself.
+    float ph = v.fundamentalPhase + kEngineBlock * v.fundamentalFrequency * 0.5f;
+    v.fundamentalPhase = ph - std::floor(ph);
 
-        // Breath and burst envelope.
+    if (v.noiseAHeld > 0) {
+        if (breathSilent(v)) {
+            // Stream A is silent: with any finite noise value the breath is
+            // +0 (or not a number when the gains overflow), as is the mix.
+            v.envelope = 0.0f * v.levelA;
+            const float breath = gg * 1024 * v.baseLevel * v.envelope * 0.0f;
+            const float l = (1 - pan) * (breath + 0.0f), r = pan * (breath + 0.0f);
+            for (int i = 0; i < kEngineBlock; ++i) {
+                pt.breath[2 * i] = l;
+                pt.breath[2 * i + 1] = r;
+            }
+            return;
+        }
+        // The envelope changed since the control step: the held block is needed.
+        releaseHeld(v, true);
+    }
+
+    // Breath and burst envelope.
+    for (int i = 0; i < kEngineBlock; ++i) {
         float x = 0;
         bool crossfade = false;
         switch (v.breathState) {
@@ -220,11 +302,8 @@ void CXNoiseSynth::mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain) {
             }
             v.envelope = f * v.levelB + (1 - f) * v.levelA;
         }
-        float breath = gg * 1024 * v.baseLevel * v.envelope * v.noiseA[idx];
+        float breath = gg * 1024 * v.baseLevel * v.envelope * v.noiseA[first + i];
         pt.breath[2 * i] = (1 - pan) * (breath + x);
         pt.breath[2 * i + 1] = pan * (breath + x);
     }
-    v.noiseRead = idx;
-    float ph = v.fundamentalPhase + kEngineBlock * v.fundamentalFrequency * 0.5f;
-    v.fundamentalPhase = ph - std::floor(ph);
 }

@@ -27,6 +27,11 @@ public:
     // scaled by the master gain.
     void mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain);
 
+    // Stream A is silent in mixFrames on every frame of a block begun in
+    // this state: the faded breath envelope is 0 times a finite level, and
+    // no click.
+    static bool breathSilent(const CXVoiceSlot& v);
+
     // e = (cos(phase) + 1) / 2 for phase 0..pi, 0 beyond.
     float raisedCosine(float phase) const { return raisedCos.lookup(phase); }
 
@@ -40,6 +45,16 @@ public:
     float clickShape[24];             // 1 - cos(j pi / 12)
 
 private:
+    // One block of filtered noise into fresh, from the generator state
+    // (which it advances by one block).
+    void filteredBlock(uint32_t& state, const float* gains, float extra);
+    // buf's first half from the previous block's second and fresh's first,
+    // its second half from fresh.
+    void crossfade(float* buf);
+    // Synthesises stream A's held blocks: all of the latest (whole) or only
+    // its second half, which the next block's crossfade reads.
+    void releaseHeld(CXVoiceSlot& v, bool whole);
+
     const CFFT* fft = nullptr;
     CTLBase raisedCos;
     // Scratch of one synthesis.
