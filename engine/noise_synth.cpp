@@ -7,6 +7,10 @@
 #include "engine/spectral_model.h"
 #include "support/numeric.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -82,7 +86,6 @@ void CXNoiseSynth::computeSpectra(const CXPart& pt, CXVoiceSlot& v) {
     float fading = 1;
     if (v.breathState == kBreathFade && v.levelA > 0) fading = v.envelope / v.levelA;
     const float lStep = fading < 1 ? std::pow(1e-6f, (1 - fading) / 256.0f) : 1.0f;
-    float l = 1;
 
     // The formant sum depends on the block's formant terms and the noise
     // power alone: recomputed only when one of them changed.
@@ -100,30 +103,49 @@ void CXNoiseSynth::computeSpectra(const CXPart& pt, CXVoiceSlot& v) {
         v.noiseFormantValid = true;
     }
 
-    float threshold = 0, r = 0;
-    v.noiseGainA[0] = v.noiseGainB[0] = 0;
-    for (int q = 1; q < 256; ++q) {
-        l *= lStep;
-        float pq = binPitch[q];
-        if (same) {
-            r = v.noiseFormantSum[q];
-        } else if (pq >= threshold) {
-            // The formant sum changes slowly with pitch: every 0.2 octave.
-            while (threshold <= pq) threshold += 0.0125f;
-            r = 0;
-            for (int k = 0; k < 8; ++k) {
-                float x = CXSpectralModel::response(v.responseCentre[k], v.responseScale[k], binCos[q]);
-                r += v.formantGain[k] * pt.noisePower.value(x);
+    float* sum = v.noiseFormantSum;
+    if (!same) {
+        float threshold = 0, r = 0;
+        for (int q = 1; q < 256; ++q) {
+            float pq = binPitch[q];
+            if (pq >= threshold) {
+                // The formant sum changes slowly with pitch: every 0.2 octave.
+                while (threshold <= pq) threshold += 0.0125f;
+                r = 0;
+                for (int k = 0; k < 8; ++k) {
+                    float x = CXSpectralModel::response(v.responseCentre[k], v.responseScale[k], binCos[q]);
+                    r += v.formantGain[k] * pt.noisePower.value(x);
+                }
             }
+            sum[q] = r;
         }
-        v.noiseFormantSum[q] = r;
-        const int b = binBand[q];
-        const float frac = binFrac[q];
-        float tn = interpolate(transfer, b, frac);
-        float sb = interpolate(v.band, b, frac);
-        v.noiseGainA[q] = v.spectralFlag ? (r + 0.05f) * sb * l * 0.0625f : sb * 0.000625f;
-        v.noiseGainB[q] = timeModel ? breath * tn * 0.0625f : breath * tn * r * 0.0625f;
     }
+
+    // The bins' levels: the same expressions per bin as ever, in loops
+    // without branches or recursions (the fade's powers come first).
+    float l[256];
+    if (lStep == 1) {
+        for (int q = 1; q < 256; ++q) l[q] = 1;
+    } else {
+        float lq = 1;
+        for (int q = 1; q < 256; ++q) l[q] = lq *= lStep;
+    }
+    float tn[256], sb[256];
+    for (int q = 1; q < 256; ++q) {
+        tn[q] = interpolate(transfer, binBand[q], binFrac[q]);
+        sb[q] = interpolate(v.band, binBand[q], binFrac[q]);
+    }
+    float* gainA = v.noiseGainA;
+    float* gainB = v.noiseGainB;
+    gainA[0] = gainB[0] = 0;
+    if (v.spectralFlag)
+        for (int q = 1; q < 256; ++q) gainA[q] = (sum[q] + 0.05f) * sb[q] * l[q] * 0.0625f;
+    else
+        for (int q = 1; q < 256; ++q) gainA[q] = sb[q] * 0.000625f;
+    if (timeModel)
+        for (int q = 1; q < 256; ++q) gainB[q] = breath * tn[q] * 0.0625f;
+    else
+        for (int q = 1; q < 256; ++q) gainB[q] = breath * tn[q] * sum[q] * 0.0625f;
 }
 
 bool CXNoiseSynth::breathSilent(const CXVoiceSlot& v) {
@@ -205,7 +227,78 @@ void CXNoiseSynth::synthesise(CXPart& pt, CXVoiceSlot& v, int stream) {
     v.noiseRead = 0;
 }
 
+void CXNoiseSynth::recursions(const CXVoiceSlot& v, float* y, float* level) const {
+    // Noise modulator: a sine at the fundamental from the stored phase.
+    const float pi = float(kPi);
+    const float w = pi * v.fundamentalFrequency;
+    const float a = 2 * pi * v.fundamentalPhase;
+    const float k = rendererTwoCos(w);
+    float y1 = rendererSin(a - w), y2 = rendererSin(a - 2 * w);
+    float l = v.noiseLevel;
+    for (int i = 0; i < kEngineBlock; ++i) {
+        y[i] = k * y1 - y2;
+        y2 = y1;
+        y1 = y[i];
+        level[i] = l;
+        l += v.noiseIncrement;
+    }
+    level[kEngineBlock] = l;
+}
+
 void CXNoiseSynth::mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain) {
+    recursions(v, modulator[0], noiseLevels[0]);
+    mixSlot(pt, v, globalGain, modulator[0], noiseLevels[0]);
+}
+
+void CXNoiseSynth::mixFrames(CXPart* const* parts, CXVoiceSlot* const* slots, int count, float globalGain) {
+#if defined(__SSE2__)
+    // The recursions of four slots in the lanes of one vector (the same
+    // operations per slot), turned into per-slot rows four frames at a time.
+    int s = 0;
+    for (; grouped && s + 4 <= count; s += 4) {
+        const float pi = float(kPi);
+        alignas(16) float k[4], y1[4], y2[4], level[4], increment[4];
+        for (int j = 0; j < 4; ++j) {
+            const CXVoiceSlot& v = *slots[s + j];
+            const float w = pi * v.fundamentalFrequency;
+            const float a = 2 * pi * v.fundamentalPhase;
+            k[j] = rendererTwoCos(w);
+            y1[j] = rendererSin(a - w);
+            y2[j] = rendererSin(a - 2 * w);
+            level[j] = v.noiseLevel;
+            increment[j] = v.noiseIncrement;
+        }
+        const __m128 kv = _mm_load_ps(k), inc = _mm_load_ps(increment);
+        __m128 a1 = _mm_load_ps(y1), a2 = _mm_load_ps(y2), l = _mm_load_ps(level);
+        for (int i = 0; i < kEngineBlock; i += 4) {
+            __m128 y[4], lv[4];
+            for (int f = 0; f < 4; ++f) {
+                y[f] = _mm_sub_ps(_mm_mul_ps(kv, a1), a2);
+                a2 = a1;
+                a1 = y[f];
+                lv[f] = l;
+                l = _mm_add_ps(l, inc);
+            }
+            _MM_TRANSPOSE4_PS(y[0], y[1], y[2], y[3]);
+            _MM_TRANSPOSE4_PS(lv[0], lv[1], lv[2], lv[3]);
+            for (int j = 0; j < 4; ++j) {
+                _mm_storeu_ps(modulator[j] + i, y[j]);
+                _mm_storeu_ps(noiseLevels[j] + i, lv[j]);
+            }
+        }
+        _mm_store_ps(level, l);
+        for (int j = 0; j < 4; ++j) {
+            noiseLevels[j][kEngineBlock] = level[j];
+            mixSlot(*parts[s + j], *slots[s + j], globalGain, modulator[j], noiseLevels[j]);
+        }
+    }
+    for (; s < count; ++s) mixFrames(*parts[s], *slots[s], globalGain);
+#else
+    for (int s = 0; s < count; ++s) mixFrames(*parts[s], *slots[s], globalGain);
+#endif
+}
+
+void CXNoiseSynth::mixSlot(CXPart& pt, CXVoiceSlot& v, float globalGain, const float* y, const float* level) {
     const float* c = pt.current;
     const float gg = globalGain;
     const float noiseMod = c[kVoiceNoiseMod];
@@ -217,34 +310,36 @@ void CXNoiseSynth::mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain) {
     const int first = std::min(std::max(v.noiseRead, 0), kNoiseBlock - kEngineBlock);
     v.noiseRead = first + kEngineBlock;
 
-    // The two recursions frame by frame, then the frames' independent work
-    // in one pass the compiler vectorises (the same operations per frame).
-    float level[kEngineBlock];
-    for (int i = 0; i < kEngineBlock; ++i) {
-        level[i] = v.noiseLevel;
-        v.noiseLevel += v.noiseIncrement;
-    }
     if (spectral) {
-        // Noise modulator: a sine at the fundamental from the stored phase.
-        const float w = pi * v.fundamentalFrequency;
-        const float a = 2 * pi * v.fundamentalPhase;
-        const float k = rendererTwoCos(w);
-        float y1 = rendererSin(a - w), y2 = rendererSin(a - 2 * w);
-        float mod[kEngineBlock];
-        for (int i = 0; i < kEngineBlock; ++i) {
-            float y = k * y1 - y2;
-            y2 = y1;
-            y1 = y;
-            mod[i] = (1 - noiseMod) + noiseMod * (y > 0 ? y * y : 0.0f);
-        }
         const float* noise = v.noiseB + first;
-        for (int i = 0; i < kEngineBlock; ++i) {
+        float* out = pt.buffer;
+        int i = 0;
+#if defined(__SSE2__)
+        // Four frames at a time, the same operations as the loop below.
+        const __m128 zero = _mm_setzero_ps(), keep = _mm_set1_ps(1 - noiseMod), nm = _mm_set1_ps(noiseMod);
+        const __m128 g = _mm_set1_ps(gg), ba = _mm_set1_ps(breathAmount), k32 = _mm_set1_ps(32.0f);
+        const __m128 left = _mm_set1_ps(1 - pan), right = _mm_set1_ps(pan);
+        for (; i < kEngineBlock; i += 4) {
+            const __m128 yv = _mm_loadu_ps(y + i);
+            const __m128 square = _mm_and_ps(_mm_cmpgt_ps(yv, zero), _mm_mul_ps(yv, yv));
+            const __m128 mod = _mm_add_ps(keep, _mm_mul_ps(nm, square));
+            __m128 n = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(noise + i), g), _mm_loadu_ps(level + i));
+            n = _mm_mul_ps(_mm_mul_ps(n, ba), k32);
+            const __m128 l = _mm_mul_ps(_mm_mul_ps(left, mod), n), r = _mm_mul_ps(_mm_mul_ps(right, mod), n);
+            _mm_storeu_ps(out + 2 * i, _mm_add_ps(_mm_loadu_ps(out + 2 * i), _mm_unpacklo_ps(l, r)));
+            _mm_storeu_ps(out + 2 * i + 4, _mm_add_ps(_mm_loadu_ps(out + 2 * i + 4), _mm_unpackhi_ps(l, r)));
+        }
+#endif
+        for (; i < kEngineBlock; ++i) {
+            const float square = y[i] * y[i];
+            float mod = (1 - noiseMod) + noiseMod * (y[i] > 0 ? square : 0.0f);
             float n = noise[i] * gg * level[i] * breathAmount * 32;
-            pt.buffer[2 * i] += (1 - pan) * mod[i] * n;
-            pt.buffer[2 * i + 1] += pan * mod[i] * n;
+            out[2 * i] += (1 - pan) * mod * n;
+            out[2 * i + 1] += pan * mod * n;
         }
     }
     // The time-domain model writes its output frame from noiseB itself.
+    v.noiseLevel = level[kEngineBlock];
     float ph = v.fundamentalPhase + kEngineBlock * v.fundamentalFrequency * 0.5f;
     v.fundamentalPhase = ph - std::floor(ph);
 

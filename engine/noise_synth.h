@@ -26,6 +26,11 @@ public:
     // (Spectral model), breath envelope and stream A into the breath buffer,
     // scaled by the master gain.
     void mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain);
+    // The same for several slots in order (slot s of part parts[s]): the
+    // per-frame recursions of four slots run side by side unless grouped is
+    // off (the one-slot path, the reference).
+    void mixFrames(CXPart* const* parts, CXVoiceSlot* const* slots, int count, float globalGain);
+    bool grouped = true;
 
     // Stream A is silent in mixFrames on every frame of a block begun in
     // this state: the faded breath envelope is 0 times a finite level, and
@@ -54,6 +59,11 @@ private:
     // Synthesises stream A's held blocks: all of the latest (whole) or only
     // its second half, which the next block's crossfade reads.
     void releaseHeld(CXVoiceSlot& v, bool whole);
+    // A slot's noise modulator (y) and noise level per frame, and the level
+    // after the block (level[kEngineBlock]).
+    void recursions(const CXVoiceSlot& v, float* y, float* level) const;
+    // mixFrames for one slot from its recursions.
+    void mixSlot(CXPart& pt, CXVoiceSlot& v, float globalGain, const float* y, const float* level);
 
     const CFFT* fft = nullptr;
     CTLBase raisedCos;
@@ -61,4 +71,7 @@ private:
     float white[CFFT::kSize];
     float re[CFFT::kBins], im[CFFT::kBins];
     float fresh[CFFT::kSize];
+    // Scratch of mixFrames: four slots' recursions.
+    alignas(16) float modulator[4][kEngineBlock];
+    alignas(16) float noiseLevels[4][kEngineBlock + 1];
 };
