@@ -7,8 +7,8 @@
 #include "engine/spectral_model.h"
 #include "support/numeric.h"
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -62,6 +62,38 @@ void whiteBlock(uint32_t& state, float* out) {
         }
     state = kStepBlock(state);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define LYRENA_NOISE_AVX2 1
+constexpr Jump kStep32(32);
+
+// The same sequence from 32 interleaved runs, eight in each of four
+// vectors (integer arithmetic: the same values to the bit).
+__attribute__((target("avx2"))) void whiteBlockAVX2(uint32_t& state, float* out) {
+    alignas(32) uint32_t start[32];
+    uint32_t s = state;
+    for (int q = 0; q < 32; ++q) start[q] = s = s * kMul + kAdd;
+    __m256i run[4];
+    for (int r = 0; r < 4; ++r) run[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(start + 8 * r));
+    const __m256i mul = _mm256_set1_epi32(int(kStep32.mul)), add = _mm256_set1_epi32(int(kStep32.add));
+    const __m256i mantissa = _mm256_set1_epi32(0x7FFFFF), one = _mm256_set1_epi32(0x3F800000);
+    const __m256 oneF = _mm256_set1_ps(1.0f);
+    for (int i = 0; i < CFFT::kSize; i += 32)
+        for (int r = 0; r < 4; ++r) {
+            __m256i bits = _mm256_or_si256(_mm256_and_si256(run[r], mantissa), one);
+            _mm256_storeu_ps(out + i + 8 * r, _mm256_sub_ps(_mm256_castsi256_ps(bits), oneF));
+            run[r] = _mm256_add_epi32(_mm256_mullo_epi32(run[r], mul), add);
+        }
+    state = kStepBlock(state);
+}
+
+bool hasAVX2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+#define LYRENA_NOISE_AVX2 0
+#endif
 
 }  // namespace
 
@@ -153,16 +185,23 @@ bool CXNoiseSynth::breathSilent(const CXVoiceSlot& v) {
 }
 
 void CXNoiseSynth::filteredBlock(uint32_t& state, const float* gains, float extra) {
-    float largest = 0;
-    for (int q = 0; q < 256; ++q) largest = std::max(largest, std::fabs(gains[q] * extra));
-    if (largest == 0) {
+    // The largest |gain| is 0 when no gain is above 0 (a gain that is not a
+    // number never was the largest): one pass the compiler vectorises.
+    bool silent = true;
+    for (int q = 0; q < 256; ++q) silent &= !(std::fabs(gains[q] * extra) > 0);
+    if (silent) {
         // A silent spectrum filters to silence: skip both transforms but keep
         // the generator's sequence as if they had run.
         state = kStepBlock(state);
         std::memset(fresh, 0, sizeof fresh);
         return;
     }
-    whiteBlock(state, white);
+#if LYRENA_NOISE_AVX2
+    if (wideNoise && hasAVX2())
+        whiteBlockAVX2(state, white);
+    else
+#endif
+        whiteBlock(state, white);
     fft->forward(white, re, im);
     for (int q = 0; q < 256; ++q) {
         float g = gains[q] * extra;
@@ -205,7 +244,7 @@ void CXNoiseSynth::synthesise(CXPart& pt, CXVoiceSlot& v, int stream) {
         // Every gain finite and below 1e30: the block's noise is finite.
         bool bounded = true;
         for (int q = 0; q < 256; ++q) bounded &= std::fabs(gains[q]) < 1e30f;
-        if (bounded && v.noiseABounded && breathSilent(v)) {
+        if (holdSilent && bounded && v.noiseABounded && breathSilent(v)) {
             // The block's first half meets a zero envelope on every frame and
             // only its second half reaches the next block: hold its generator
             // state and gains, and synthesise it when a block needs it.

@@ -31,6 +31,11 @@ public:
     // off (the one-slot path, the reference).
     void mixFrames(CXPart* const* parts, CXVoiceSlot* const* slots, int count, float globalGain);
     bool grouped = true;
+    // Stream A's blocks under a silent breath envelope are held (synthesised
+    // only when a later block needs them); off: every block is synthesised.
+    bool holdSilent = true;
+    // The white noise from AVX2 where the CPU has it (the same values).
+    bool wideNoise = true;
 
     // Stream A is silent in mixFrames on every frame of a block begun in
     // this state: the faded breath envelope is 0 times a finite level, and
