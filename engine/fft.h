@@ -40,7 +40,6 @@ public:
 private:
     static constexpr int kHalf = kSize / 2;
     void complexTransform(float* re, float* im, bool inverse) const;
-    void complexTransformAVX512(void* block, bool inverse) const;
     // One pair k, 256 - k of the forward split and of the inverse join.
     void splitPair(float* re, float* im, int k) const;
     void joinPair(float* re, float* im, int k) const;

@@ -53,11 +53,13 @@ inline void butterfly(__m512& ar, __m512& ai, __m512& br, __m512& bi, __m512 wr,
 template <int b>
 inline void transposeRound(__m512* r) {
     alignas(64) int lo[16], hi[16];
+#pragma GCC unroll 16
     for (int l = 0; l < 16; ++l) {
         lo[l] = (l & b) ? 16 + l - b : l;
         hi[l] = (l & b) ? 16 + l : l + b;
     }
     const __m512i ilo = _mm512_load_si512(lo), ihi = _mm512_load_si512(hi);
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) {
         if (i & b) continue;
         __m512 x = r[i], y = r[i + b];
@@ -72,15 +74,24 @@ inline void transpose(__m512* r) {
     transposeRound<8>(r);
 }
 
-}  // namespace
+struct Tables {
+    const float *cosTable, *sinTable, *stageCos, *stageSin;
+};
 
 // d holds the bit-reversed input as vectors of positions 16 r + c (vector c,
-// lane r); afterwards d.re[r] holds positions 16 r .. 16 r + 15.
-void CFFT::complexTransformAVX512(void* block, bool inverse) const {
-    Block& d = *static_cast<Block*>(block);
+// lane r); afterwards d.re[r] holds positions 16 r .. 16 r + 15. Unrolled
+// whole and inlined, so that the block stays in registers.
+__attribute__((always_inline)) inline void blockTransform(Block& d, bool inverse, const Tables& t) {
+    const float* cosTable = t.cosTable;
+    const float* sinTable = t.sinTable;
+    const float* stageCos = t.stageCos;
+    const float* stageSin = t.stageSin;
+    constexpr int kHalf = CFFT::kSize / 2;
     const float sign = inverse ? 1.0f : -1.0f;
+#pragma GCC unroll 4
     for (int half = 1; half < 16; half <<= 1) {
         const int step = kHalf / (2 * half);
+#pragma GCC unroll 16
         for (int c = 0; c < 16; ++c) {
             if (c & half) continue;
             const int k = c & (half - 1);
@@ -91,8 +102,10 @@ void CFFT::complexTransformAVX512(void* block, bool inverse) const {
     transpose(d.re);
     transpose(d.im);
     const __m512 sv = _mm512_set1_ps(sign);
+#pragma GCC unroll 4
     for (int h = 1; h < 16; h <<= 1) {
         const int half = 16 * h;
+#pragma GCC unroll 16
         for (int r = 0; r < 16; ++r) {
             if (r & h) continue;
             const int k = 16 * (r & (h - 1));
@@ -102,6 +115,8 @@ void CFFT::complexTransformAVX512(void* block, bool inverse) const {
         }
     }
 }
+
+}  // namespace
 
 void CFFT::forwardAVX512(const float* x, float* re, float* im) const {
     Block d;
@@ -115,7 +130,7 @@ void CFFT::forwardAVX512(const float* x, float* re, float* im) const {
         d.re[c] = _mm512_permutex2var_ps(a, even, b);
         d.im[c] = _mm512_permutex2var_ps(a, odd, b);
     }
-    complexTransformAVX512(&d, false);
+    blockTransform(d, false, {cosTable, sinTable, stageCos, stageSin});
     for (int r = 0; r < 16; ++r) {
         _mm512_storeu_ps(re + 16 * r, d.re[r]);
         _mm512_storeu_ps(im + 16 * r, d.im[r]);
@@ -176,7 +191,7 @@ void CFFT::inverseAVX512(float* re, float* im, float* x) const {
         d.re[c] = permuted(_mm512_loadu_ps(re + 16 * rev4(c)), rev);
         d.im[c] = permuted(_mm512_loadu_ps(im + 16 * rev4(c)), rev);
     }
-    complexTransformAVX512(&d, true);
+    blockTransform(d, true, {cosTable, sinTable, stageCos, stageSin});
     const __m512 scale = _mm512_set1_ps(1.0f / kHalf);
     const __m512i lo = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
     const __m512i hi = _mm512_add_epi32(lo, _mm512_set1_epi32(8));
@@ -194,7 +209,6 @@ bool CFFT::hasAVX512() {
 
 #else
 
-void CFFT::complexTransformAVX512(void*, bool) const {}
 void CFFT::forwardAVX512(const float* x, float* re, float* im) const { forwardPortable(x, re, im); }
 void CFFT::inverseAVX512(float* re, float* im, float* x) const { inversePortable(re, im, x); }
 bool CFFT::hasAVX512() { return false; }

@@ -163,10 +163,8 @@ void CXNoiseSynth::computeSpectra(const CXPart& pt, CXVoiceSlot& v) {
         for (int q = 1; q < 256; ++q) l[q] = lq *= lStep;
     }
     float tn[256], sb[256];
-    for (int q = 1; q < 256; ++q) {
-        tn[q] = interpolate(transfer, binBand[q], binFrac[q]);
-        sb[q] = interpolate(v.band, binBand[q], binFrac[q]);
-    }
+    interpolateBands(transfer, tn);
+    interpolateBands(v.band, sb);
     float* gainA = v.noiseGainA;
     float* gainB = v.noiseGainB;
     gainA[0] = gainB[0] = 0;
@@ -178,6 +176,11 @@ void CXNoiseSynth::computeSpectra(const CXPart& pt, CXVoiceSlot& v) {
         for (int q = 1; q < 256; ++q) gainB[q] = breath * tn[q] * 0.0625f;
     else
         for (int q = 1; q < 256; ++q) gainB[q] = breath * tn[q] * sum[q] * 0.0625f;
+}
+
+void CXNoiseSynth::interpolateBands(const float* curve, float* out) const {
+    if (wideNoise && hasAVX512()) return interpolateBandsAVX512(curve, out);
+    for (int q = 0; q < 256; ++q) out[q] = interpolate(curve, binBand[q], binFrac[q]);
 }
 
 bool CXNoiseSynth::breathSilent(const CXVoiceSlot& v) {

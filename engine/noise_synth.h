@@ -34,7 +34,8 @@ public:
     // Stream A's blocks under a silent breath envelope are held (synthesised
     // only when a later block needs them); off: every block is synthesised.
     bool holdSilent = true;
-    // The white noise from AVX2 where the CPU has it (the same values).
+    // The white noise from AVX2 and the band interpolation from AVX-512
+    // where the CPU has them (the same values).
     bool wideNoise = true;
 
     // Stream A is silent in mixFrames on every frame of a block begun in
@@ -64,6 +65,11 @@ private:
     // Synthesises stream A's held blocks: all of the latest (whole) or only
     // its second half, which the next block's crossfade reads.
     void releaseHeld(CXVoiceSlot& v, bool whole);
+    // out[q] for the 256 bins: the band curve (48 values) at each bin's band
+    // position, with AVX-512 (hasAVX512) and without.
+    void interpolateBands(const float* curve, float* out) const;
+    void interpolateBandsAVX512(const float* curve, float* out) const;
+    static bool hasAVX512();
     // A slot's noise modulator (y) and noise level per frame, and the level
     // after the block (level[kEngineBlock]).
     void recursions(const CXVoiceSlot& v, float* y, float* level) const;

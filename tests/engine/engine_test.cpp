@@ -338,7 +338,7 @@ TEST_F(EngineTest, NoiseFastPathsMatchTheReference) {
         e->noise.holdSilent = e->noise.grouped = e->noise.wideNoise = fast;
         e->fft.wide = fast && CFFT::hasAVX512();
         float bands[48];
-        for (float& b : bands) b = 0.6f;
+        for (int b = 0; b < 48; ++b) bands[b] = 0.3f + 0.6f * float((b * 7) % 48) / 48;
         for (int p = 0; p < 6; ++p) {
             e->part[p].breathAmount = 0.05f * float(p);
             if (p == 4) e->part[p].current[kVoiceVoiceModel] = e->part[p].target[kVoiceVoiceModel] = 1;
