@@ -63,6 +63,27 @@ void whiteBlock(uint32_t& state, float* out) {
     state = kStepBlock(state);
 }
 
+// Whether some |gains[q] * extra| (q < 256) is above limit; with orEqual,
+// at or above it or not a number (i.e. not below it).
+bool anyAbove(const float* gains, float extra, float limit, bool orEqual = false) {
+#if defined(__SSE2__)
+    const __m128 sign = _mm_set1_ps(-0.0f), e = _mm_set1_ps(extra), top = _mm_set1_ps(limit);
+    __m128 any = _mm_setzero_ps();
+    for (int q = 0; q < 256; q += 4) {
+        const __m128 a = _mm_andnot_ps(sign, _mm_mul_ps(_mm_loadu_ps(gains + q), e));
+        any = _mm_or_ps(any, orEqual ? _mm_cmpnlt_ps(a, top) : _mm_cmpgt_ps(a, top));
+    }
+    return _mm_movemask_ps(any) != 0;
+#else
+    bool any = false;
+    for (int q = 0; q < 256; ++q) {
+        const float a = std::fabs(gains[q] * extra);
+        any |= orEqual ? !(a < limit) : a > limit;
+    }
+    return any;
+#endif
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define LYRENA_NOISE_AVX2 1
 constexpr Jump kStep32(32);
@@ -190,9 +211,7 @@ bool CXNoiseSynth::breathSilent(const CXVoiceSlot& v) {
 void CXNoiseSynth::filteredBlock(uint32_t& state, const float* gains, float extra) {
     // The largest |gain| is 0 when no gain is above 0 (a gain that is not a
     // number never was the largest): one pass the compiler vectorises.
-    bool silent = true;
-    for (int q = 0; q < 256; ++q) silent &= !(std::fabs(gains[q] * extra) > 0);
-    if (silent) {
+    if (!anyAbove(gains, extra, 0.0f)) {
         // A silent spectrum filters to silence: skip both transforms but keep
         // the generator's sequence as if they had run.
         state = kStepBlock(state);
@@ -245,8 +264,7 @@ void CXNoiseSynth::synthesise(CXPart& pt, CXVoiceSlot& v, int stream) {
 
     if (stream == 0) {
         // Every gain finite and below 1e30: the block's noise is finite.
-        bool bounded = true;
-        for (int q = 0; q < 256; ++q) bounded &= std::fabs(gains[q]) < 1e30f;
+        const bool bounded = !anyAbove(gains, 1.0f, 1e30f, true);
         if (holdSilent && bounded && v.noiseABounded && breathSilent(v)) {
             // The block's first half meets a zero envelope on every frame and
             // only its second half reaches the next block: hold its generator
@@ -295,12 +313,14 @@ void CXNoiseSynth::mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain) {
 void CXNoiseSynth::mixFrames(CXPart* const* parts, CXVoiceSlot* const* slots, int count, float globalGain) {
 #if defined(__SSE2__)
     // The recursions of four slots in the lanes of one vector (the same
-    // operations per slot), turned into per-slot rows four frames at a time.
+    // operations per slot), two vectors side by side, turned into per-slot
+    // rows four frames at a time.
     int s = 0;
-    for (; grouped && s + 4 <= count; s += 4) {
+    while (grouped && s + 4 <= count) {
+        const int groups = s + 8 <= count ? 2 : 1;
         const float pi = float(kPi);
-        alignas(16) float k[4], y1[4], y2[4], level[4], increment[4];
-        for (int j = 0; j < 4; ++j) {
+        alignas(16) float k[8], y1[8], y2[8], level[8], increment[8];
+        for (int j = 0; j < 4 * groups; ++j) {
             const CXVoiceSlot& v = *slots[s + j];
             const float w = pi * v.fundamentalFrequency;
             const float a = 2 * pi * v.fundamentalPhase;
@@ -310,29 +330,39 @@ void CXNoiseSynth::mixFrames(CXPart* const* parts, CXVoiceSlot* const* slots, in
             level[j] = v.noiseLevel;
             increment[j] = v.noiseIncrement;
         }
-        const __m128 kv = _mm_load_ps(k), inc = _mm_load_ps(increment);
-        __m128 a1 = _mm_load_ps(y1), a2 = _mm_load_ps(y2), l = _mm_load_ps(level);
+        __m128 kv[2], inc[2], a1[2], a2[2], l[2];
+        for (int g = 0; g < groups; ++g) {
+            kv[g] = _mm_load_ps(k + 4 * g);
+            inc[g] = _mm_load_ps(increment + 4 * g);
+            a1[g] = _mm_load_ps(y1 + 4 * g);
+            a2[g] = _mm_load_ps(y2 + 4 * g);
+            l[g] = _mm_load_ps(level + 4 * g);
+        }
         for (int i = 0; i < kEngineBlock; i += 4) {
-            __m128 y[4], lv[4];
-            for (int f = 0; f < 4; ++f) {
-                y[f] = _mm_sub_ps(_mm_mul_ps(kv, a1), a2);
-                a2 = a1;
-                a1 = y[f];
-                lv[f] = l;
-                l = _mm_add_ps(l, inc);
-            }
-            _MM_TRANSPOSE4_PS(y[0], y[1], y[2], y[3]);
-            _MM_TRANSPOSE4_PS(lv[0], lv[1], lv[2], lv[3]);
-            for (int j = 0; j < 4; ++j) {
-                _mm_storeu_ps(modulator[j] + i, y[j]);
-                _mm_storeu_ps(noiseLevels[j] + i, lv[j]);
+#pragma GCC unroll 2
+            for (int g = 0; g < groups; ++g) {
+                __m128 y[4], lv[4];
+                for (int f = 0; f < 4; ++f) {
+                    y[f] = _mm_sub_ps(_mm_mul_ps(kv[g], a1[g]), a2[g]);
+                    a2[g] = a1[g];
+                    a1[g] = y[f];
+                    lv[f] = l[g];
+                    l[g] = _mm_add_ps(l[g], inc[g]);
+                }
+                _MM_TRANSPOSE4_PS(y[0], y[1], y[2], y[3]);
+                _MM_TRANSPOSE4_PS(lv[0], lv[1], lv[2], lv[3]);
+                for (int j = 0; j < 4; ++j) {
+                    _mm_storeu_ps(modulator[4 * g + j] + i, y[j]);
+                    _mm_storeu_ps(noiseLevels[4 * g + j] + i, lv[j]);
+                }
             }
         }
-        _mm_store_ps(level, l);
-        for (int j = 0; j < 4; ++j) {
+        for (int g = 0; g < groups; ++g) _mm_store_ps(level + 4 * g, l[g]);
+        for (int j = 0; j < 4 * groups; ++j) {
             noiseLevels[j][kEngineBlock] = level[j];
             mixSlot(*parts[s + j], *slots[s + j], globalGain, modulator[j], noiseLevels[j]);
         }
+        s += 4 * groups;
     }
     for (; s < count; ++s) mixFrames(*parts[s], *slots[s], globalGain);
 #else

@@ -27,7 +27,7 @@ public:
     // scaled by the master gain.
     void mixFrames(CXPart& pt, CXVoiceSlot& v, float globalGain);
     // The same for several slots in order (slot s of part parts[s]): the
-    // per-frame recursions of four slots run side by side unless grouped is
+    // per-frame recursions of four or eight slots run side by side unless grouped is
     // off (the one-slot path, the reference).
     void mixFrames(CXPart* const* parts, CXVoiceSlot* const* slots, int count, float globalGain);
     bool grouped = true;
@@ -82,7 +82,7 @@ private:
     float white[CFFT::kSize];
     float re[CFFT::kBins], im[CFFT::kBins];
     float fresh[CFFT::kSize];
-    // Scratch of mixFrames: four slots' recursions.
-    alignas(16) float modulator[4][kEngineBlock];
-    alignas(16) float noiseLevels[4][kEngineBlock + 1];
+    // Scratch of mixFrames: eight slots' recursions.
+    alignas(16) float modulator[8][kEngineBlock];
+    float noiseLevels[8][kEngineBlock + 1];
 };
