@@ -125,12 +125,17 @@ void CEngine::render(float* out) {
         clearPartBuffers(p);
         synth[p].render(part[p], slot[s], globalGain);
     }
-    for (int s = 0; s < voiceCount; ++s) {
+    CXPart* owners[kVoiceSlots];
+    CXVoiceSlot* mixed[kVoiceSlots];
+    int mixCount = 0;
+    for (int s = 0; s < voiceCount && mixCount < kVoiceSlots; ++s) {
         if (!slotRenders(s)) continue;
         const int p = slot[s].part;
         clearPartBuffers(p);
-        noise.mixFrames(part[p], slot[s], globalGain);
+        owners[mixCount] = &part[p];
+        mixed[mixCount++] = &slot[s];
     }
+    noise.mixFrames(owners, mixed, mixCount, globalGain);
     // 4. Mixing.
     std::memset(masterBus, 0, sizeof masterBus);
     std::memset(reverbBus, 0, sizeof reverbBus);

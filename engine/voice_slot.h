@@ -130,5 +130,13 @@ public:
     CXPartial partials[kPartialRecords];
     float noiseA[kNoiseBlock] = {}, noiseB[kNoiseBlock] = {};
     int noiseRead = 0;
+    // Stream A's blocks not synthesised while the breath envelope was silent
+    // (0, 1 or 2, the latest at noiseAHeldLatest): the generator state each
+    // started from and its gains, for when a later block needs them.
+    int noiseAHeld = 0, noiseAHeldLatest = 0;
+    uint32_t noiseAHeldState[2] = {};
+    float noiseAHeldGains[2][kHarmonics] = {};
+    // The latest block of stream A had finite gains below 1e30: its noise is finite.
+    bool noiseABounded = true;
     float fundamentalFrequency = 0, fundamentalPhase = 0;
 };

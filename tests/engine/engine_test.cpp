@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -324,6 +325,54 @@ TEST_F(EngineTest, BreathBurstAndNoiseReachTheOutput) {
     EXPECT_GT(early, 1e-4);
     EXPECT_LT(late, 0.05 * early);  // the envelope faded out after hold and decay
     EXPECT_EQ(e->slot[0].breathState, kBreathFade);
+}
+
+// Held stream-A blocks, the grouped frame recursions, the AVX2 white noise,
+// the AVX-512 transform and band interpolation change no bit against the
+// one-slot, every-block, baseline paths: breath noise that fades out and
+// comes back (also between the control step and the render), breathiness,
+// both voice models, six slots (a group of four and two alone) and eight
+// (two groups side by side).
+TEST_F(EngineTest, NoiseFastPathsMatchTheReference) {
+    auto run = [&](int parts, bool fast, int& held) {
+        SetUp();
+        e->noise.holdSilent = e->noise.grouped = e->noise.wideNoise = fast;
+        e->fft.wide = fast && CFFT::hasAVX512();
+        float bands[48];
+        for (int b = 0; b < 48; ++b) bands[b] = 0.3f + 0.6f * float((b * 7) % 48) / 48;
+        for (int p = 0; p < parts; ++p) {
+            e->part[p].breathAmount = 0.05f * float(p);
+            if (p == 4) e->part[p].current[kVoiceVoiceModel] = e->part[p].target[kVoiceVoiceModel] = 1;
+            sing(p, kA2 + float(p) / 96);
+            e->setSpectralTarget(p, bands, p % 2);
+        }
+        std::vector<float> all;
+        held = 0;
+        for (int b = 0; b < 120; ++b) {
+            if (b % 40 == 5)
+                for (int p = 0; p < parts; p += 2) e->setSourceEnvelope(p, kSourceBurst, 0.5f, 0.01f, 0.03f, 0.02f);
+            if (b == 70) {
+                // A new breath after the control step: the held block is needed.
+                e->controlStep();
+                e->setSourceEnvelope(1, kSourceNoise, 0.7f, 0.01f, 0.03f, 0.02f);
+                e->render(out.data());
+            } else {
+                e->renderBlock(out.data());
+            }
+            for (int s = 0; s < parts; ++s) held += e->slot[s].noiseAHeld > 0;
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        return all;
+    };
+    for (int parts : {6, 8}) {
+        int heldFast = 0, heldReference = 0;
+        std::vector<float> fast = run(parts, true, heldFast), reference = run(parts, false, heldReference);
+        EXPECT_GT(heldFast, 100) << parts;
+        EXPECT_EQ(heldReference, 0) << parts;
+        EXPECT_GT(rms(reference, 0), 1e-3) << parts;
+        ASSERT_EQ(fast.size(), reference.size());
+        EXPECT_EQ(std::memcmp(fast.data(), reference.data(), sizeof(float) * fast.size()), 0) << parts;
+    }
 }
 
 TEST_F(EngineTest, ScalarAndSseEnginesAgree) {

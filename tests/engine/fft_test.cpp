@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "engine/fft.h"
@@ -36,6 +37,42 @@ TEST(FFT, KeepingOneBinLeavesOneSine) {
         if (k != 40) re[k] = im[k] = 0;
     fft.inverse(re, im, y);
     for (int n = 0; n < 512; ++n) ASSERT_NEAR(y[n], 0.5f * std::cos(2 * M_PI * 40 * n / 512), 1e-5f);
+}
+
+// The AVX-512 transform does the portable one's operations on every value:
+// the same bits, for noise, for a spectrum of mixed magnitudes and for
+// zeros of both signs.
+TEST(FFT, WideTransformMatchesThePortableOneBitForBit) {
+    CFFT fft;
+    if (!CFFT::hasAVX512()) GTEST_SKIP() << "no AVX-512 on this CPU";
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int round = 0; round < 20; ++round) {
+        float x[512];
+        for (int n = 0; n < 512; ++n) {
+            x[n] = u(rng) * std::pow(10.0f, float(round % 5) - 2);
+            if (round == 3 && n % 3 == 0) x[n] = n % 2 ? -0.0f : 0.0f;
+        }
+        float re1[257], im1[257], re2[257], im2[257];
+        fft.forwardPortable(x, re1, im1);
+        fft.forwardAVX512(x, re2, im2);
+        for (int k = 0; k < 257; ++k) {
+            ASSERT_EQ(std::memcmp(&re1[k], &re2[k], 4), 0) << round << " re " << k << " " << re1[k] << " " << re2[k];
+            ASSERT_EQ(std::memcmp(&im1[k], &im2[k], 4), 0) << round << " im " << k << " " << im1[k] << " " << im2[k];
+        }
+        // A filtered spectrum back, as the noise synthesis does.
+        for (int k = 0; k < 257; ++k) {
+            float g = u(rng) * (k % 7 == 0 ? 0.0f : 1.0f);
+            re1[k] *= g;
+            im1[k] *= g;
+            re2[k] = re1[k];
+            im2[k] = im1[k];
+        }
+        float y1[512], y2[512];
+        fft.inversePortable(re1, im1, y1);
+        fft.inverseAVX512(re2, im2, y2);
+        ASSERT_EQ(std::memcmp(y1, y2, sizeof y1), 0) << round;
+    }
 }
 
 TEST(Resynator, DefaultSpectrumAndMetallicStretch) {
