@@ -75,6 +75,28 @@ void BM_PartialsAVX512Eight(benchmark::State& state) {
 }
 BENCHMARK(BM_PartialsAVX512Eight);
 
+// Mono: sixteen groups per pass, one gain per partial.
+void BM_PartialsMonoAVX512Sixteen(benchmark::State& state) {
+    if (!partialRendererHasAVX512()) return state.SkipWithError("no AVX-512");
+    auto p = std::make_unique<Partials>();
+    for (auto _ : state) {
+        for (int g = 0; g < kGroups; g += 16) renderPartialsMonoAVX512x16(&p->ptr[4 * g], p->lanes);
+        benchmark::DoNotOptimize(p->lanes.v[0]);
+    }
+    partialSamples(state);
+}
+BENCHMARK(BM_PartialsMonoAVX512Sixteen);
+
+void BM_PartialsMonoScalar(benchmark::State& state) {
+    auto p = std::make_unique<Partials>();
+    for (auto _ : state) {
+        for (int g = 0; g < kGroups; ++g) renderPartialsMonoScalar(&p->ptr[4 * g], p->lanes);
+        benchmark::DoNotOptimize(p->lanes.v[0]);
+    }
+    partialSamples(state);
+}
+BENCHMARK(BM_PartialsMonoScalar);
+
 void BM_PartialsScalar(benchmark::State& state) {
     auto p = std::make_unique<Partials>();
     for (auto _ : state) {

@@ -168,7 +168,7 @@ void CEngine::render(float* out) {
             // The mono sum panned along the block's pan ramp.
             const float p0 = pt.partialPan[0], step = (pt.partialPan[1] - p0) * (1.0f / kEngineBlock);
             for (int i = 0; i < kEngineBlock; ++i) {
-                const float* lane = pt.lanes.v + 8 * i;
+                const float* lane = pt.lanes.v + 4 * i;
                 const float m = (lane[0] + lane[1]) + (lane[2] + lane[3]);
                 const float pan = p0 + float(i) * step;
                 pt.buffer[2 * i] += (1 - pan) * m;

@@ -43,7 +43,7 @@ struct CXPart {
     alignas(16) float breath[2 * kRenderFrames] = {};
     CXLaneBuffer lanes = {};
     int cleared = 0;  // buffers cleared in this block
-    // The lanes hold a mono sum this block (left lanes only), panned from
+    // The lanes hold a mono sum this block (four lanes per frame), panned from
     // partialPan[0] at its first frame toward partialPan[1] at the next
     // block's first (the slots' pan; 1 is full right, as the partial gains).
     int monoLanes = 0;

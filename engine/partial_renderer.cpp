@@ -98,7 +98,7 @@ void renderPartialsMonoScalar(CXPartial* const p[4], CXLaneBuffer& lanes) {
         p[i]->phase = ph - float(numeric::toInt<int>(ph, 0));
     }
     float* out = lanes.v;
-    for (int f = 0; f < kRenderFrames; ++f, out += 8) {
+    for (int f = 0; f < kRenderFrames; ++f, out += 4) {
         for (int i = 0; i < 4; ++i) {
             float y = k[i] * y1[i] - y2[i];
             out[i] += y * g[i];
@@ -375,27 +375,34 @@ __attribute__((target("avx512f,avx,fma"))) void renderPartialsMonoAVX512x16(CXPa
     __m512 y20 = y2[0], y21 = y2[1], y22 = y2[2], y23 = y2[3];
     __m512 g0 = g[0], g1 = g[1], g2 = g[2], g3 = g[3];
     const __m512 d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
+    // Four frames at a time: their sixteen-lane sums are transposed by
+    // 128-bit blocks so that one add per pair of groups folds all four, in
+    // the order (groups 0 + 2) + (groups 1 + 3) of every frame.
     float* out = lanes.v;
-    for (int f = 0; f < kRenderFrames; ++f, out += 8) {
-        __m512 y0 = _mm512_fmsub_ps(k0, y10, y20);
-        __m512 ya = _mm512_fmsub_ps(k1, y11, y21);
-        __m512 yb = _mm512_fmsub_ps(k2, y12, y22);
-        __m512 yc = _mm512_fmsub_ps(k3, y13, y23);
-        __m512 s = _mm512_add_ps(_mm512_mul_ps(y0, g0), _mm512_mul_ps(ya, g1));
-        __m512 t = _mm512_add_ps(_mm512_mul_ps(yb, g2), _mm512_mul_ps(yc, g3));
-        __m512 u = _mm512_add_ps(s, t);
-        __m256 h = _mm256_add_ps(_mm512_castps512_ps256(u),
-                                 _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(u), 1)));
-        __m128 q = _mm_add_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1));
-        _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), q));
-        g0 = _mm512_add_ps(g0, d0);
-        g1 = _mm512_add_ps(g1, d1);
-        g2 = _mm512_add_ps(g2, d2);
-        g3 = _mm512_add_ps(g3, d3);
-        y20 = y10, y10 = y0;
-        y21 = y11, y11 = ya;
-        y22 = y12, y12 = yb;
-        y23 = y13, y13 = yc;
+    for (int f = 0; f < kRenderFrames; f += 4, out += 16) {
+        __m512 u[4];
+        for (int q = 0; q < 4; ++q) {
+            __m512 y0 = _mm512_fmsub_ps(k0, y10, y20);
+            __m512 ya = _mm512_fmsub_ps(k1, y11, y21);
+            __m512 yb = _mm512_fmsub_ps(k2, y12, y22);
+            __m512 yc = _mm512_fmsub_ps(k3, y13, y23);
+            __m512 s = _mm512_add_ps(_mm512_mul_ps(y0, g0), _mm512_mul_ps(ya, g1));
+            __m512 t = _mm512_add_ps(_mm512_mul_ps(yb, g2), _mm512_mul_ps(yc, g3));
+            u[q] = _mm512_add_ps(s, t);
+            g0 = _mm512_add_ps(g0, d0);
+            g1 = _mm512_add_ps(g1, d1);
+            g2 = _mm512_add_ps(g2, d2);
+            g3 = _mm512_add_ps(g3, d3);
+            y20 = y10, y10 = y0;
+            y21 = y11, y11 = ya;
+            y22 = y12, y12 = yb;
+            y23 = y13, y13 = yc;
+        }
+        // Blocks: u[q] = [G0 G1 G2 G3] of frame q.
+        __m512 s01 = _mm512_add_ps(_mm512_shuffle_f32x4(u[0], u[1], 0x44), _mm512_shuffle_f32x4(u[0], u[1], 0xEE));
+        __m512 s23 = _mm512_add_ps(_mm512_shuffle_f32x4(u[2], u[3], 0x44), _mm512_shuffle_f32x4(u[2], u[3], 0xEE));
+        __m512 r = _mm512_add_ps(_mm512_shuffle_f32x4(s01, s23, 0x88), _mm512_shuffle_f32x4(s01, s23, 0xDD));
+        _mm512_storeu_ps(out, _mm512_add_ps(_mm512_loadu_ps(out), r));
     }
     for (int j = 0; j < 16; ++j) storeGains(p + 4 * j);
 }

@@ -43,9 +43,9 @@ void renderPartialsAVX4x(CXPartial* const p[16], CXLaneBuffer& lanes);
 // partialRendererHasAVX512().
 void renderPartialsAVX512x8(CXPartial* const p[32], CXLaneBuffer& lanes);
 // Mono forms, for parts whose partials all share one pan (the mixer pans
-// the sum): the gains are gainL/incL/endL, the four lane sums of a frame go
-// to lanes v[8 f .. 8 f + 3] (the right lanes are left alone) and gainR
-// follows endR as in the stereo forms. The scalar form is the reference;
+// the sum): the gains are gainL/incL/endL, the four lane sums of frame f go
+// to lanes v[4 f .. 4 f + 3] (the buffer's second half is left alone) and
+// gainR follows endR as in the stereo forms. The scalar form is the reference;
 // the AVX-512 form renders sixteen groups of one part with half the work
 // per partial of the stereo pass. Call it only when
 // partialRendererHasAVX512().

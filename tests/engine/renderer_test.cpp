@@ -152,8 +152,9 @@ TEST(Renderer, Avx512EightGroupsEqualTwoAvxPasses) {
 
 TEST(Renderer, MonoKernelsSumTheLeftGainsAlone) {
     // 64 partials: the scalar mono form adds exactly what the stereo form
-    // adds to the left lanes and leaves the right lanes alone; the AVX-512
-    // form matches it within the fused recursion's drift.
+    // adds to the left lanes, four lanes per frame, and leaves the buffer's
+    // second half alone; the AVX-512 form matches it within the fused
+    // recursion's drift.
     std::mt19937 rng(13);
     alignas(32) static CXPartial a[64], b[64], c[64];
     randomGroup(a, 64, rng);
@@ -169,8 +170,8 @@ TEST(Renderer, MonoKernelsSumTheLeftGainsAlone) {
     }
     for (int f = 0; f < 256; ++f)
         for (int l = 0; l < 4; ++l) {
-            ASSERT_EQ(mono.v[8 * f + l], stereo.v[8 * f + l]) << f;
-            ASSERT_EQ(mono.v[8 * f + 4 + l], 0.0f) << f;
+            ASSERT_EQ(mono.v[4 * f + l], stereo.v[8 * f + l]) << f;
+            ASSERT_EQ(mono.v[1024 + 4 * f + l], 0.0f) << f;
         }
     for (int i = 0; i < 64; ++i) {
         EXPECT_EQ(a[i].phase, b[i].phase);
