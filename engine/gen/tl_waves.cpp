@@ -7,6 +7,10 @@ constexpr double kTwoPi = 6.28318530717958647692;
 }
 
 CTLWaves::CTLWaves() {
+    // sin(2 pi j i / N) repeats with j i mod N: one period of sines serves
+    // every harmonic (the tables are built once per process, at start-up).
+    double sine[kSegments];
+    for (int k = 0; k < kSegments; ++k) sine[k] = std::sin(kTwoPi * k / kSegments);
     double v[kSegments + 1];
     for (int t = 0; t < kTables; ++t) {
         const int h = kHarmonics[t];
@@ -15,7 +19,7 @@ CTLWaves::CTLWaves() {
                 v[i] = 0.88 - 1.76 * i / kSegments;
             } else {
                 double s = 0;
-                for (int j = 1; j <= h; ++j) s += std::sin(kTwoPi * j * i / kSegments) / j;
+                for (int j = 1; j <= h; ++j) s += sine[(j * i) % kSegments] / j;
                 v[i] = s;
             }
         }
