@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/mix_kernels.h"
+#include "engine/saturator.h"
 
 namespace {
 
@@ -220,8 +221,7 @@ void CEngine::render(float* out) {
     // 5. Output stage: the soft saturator. It is flat beyond +-1, so a
     // larger sample is held to +-2 before it becomes a table index, and a
     // sample that is not a number becomes 0 (CTLShapes::at).
-    const CTLBase& sat = shapes.table(0);
-    for (int i = 0; i < 2 * kEngineBlock; ++i) out[i] = CTLShapes::at(sat, masterBus[i]);
+    saturate(shapes.table(0), masterBus, out, 2 * kEngineBlock);
     // 6. Silence detection: every slot follows its part's energy.
     for (int s = 0; s < voiceCount; ++s) {
         CXVoiceSlot& v = slot[s];
