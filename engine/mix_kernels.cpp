@@ -1,6 +1,8 @@
 #include "engine/mix_kernels.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace {
 constexpr float kDenormalGuard = 1e-13f;
@@ -14,6 +16,7 @@ void foldLanesReference(const float* lanes, float* buffer, int frames) {
     }
 }
 
+#if defined(__SSE2__)
 void foldLanes(const float* lanes, float* buffer, int frames) {
     // Two frames a step: pair sums of each side, then the sums of the pairs,
     // in the reference's order.
@@ -30,6 +33,9 @@ void foldLanes(const float* lanes, float* buffer, int frames) {
     }
     foldLanesReference(lanes + 8 * i, buffer + 2 * i, frames - i);
 }
+#else
+void foldLanes(const float* lanes, float* buffer, int frames) { foldLanesReference(lanes, buffer, frames); }
+#endif
 
 float energyInOrder(const float* buffer, const float* breath, int frames) {
     float energy = 0;
@@ -61,6 +67,7 @@ float mixStripReference(const CXMixStrip& s, const float* buffer, const float* b
     return energyInOrder(buffer, breath, frames);
 }
 
+#if defined(__SSE2__)
 float mixStrip(const CXMixStrip& s, const float* buffer, const float* breath, int frames, float& peak) {
     const __m128 gain = _mm_setr_ps(s.gainL, s.gainR, s.gainL, s.gainR), guard = _mm_set1_ps(kDenormalGuard);
     const __m128 rs = _mm_set1_ps(s.reverbSend), cs = _mm_set1_ps(s.chorusSend);
@@ -96,3 +103,9 @@ float mixStrip(const CXMixStrip& s, const float* buffer, const float* breath, in
     }
     return energy;
 }
+#else
+// Without SSE2 (32-bit builds for old processors): the frame-by-frame loop.
+float mixStrip(const CXMixStrip& s, const float* buffer, const float* breath, int frames, float& peak) {
+    return mixStripReference(s, buffer, breath, frames, peak);
+}
+#endif
