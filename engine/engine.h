@@ -201,6 +201,10 @@ private:
     // output by half a step of 24 bits; 0 when every harmonic must sound.
     float inaudibleGain(int p) const;
     void renderList();
+    // Up to `size` records of the part of list entry i (from i, before n),
+    // the rest of `size` filled with the silent record; returns how many
+    // are the part's.
+    int partRecords(int i, int n, CXPartial** records, int size);
     // Whether the render list's `groups` groups from entry i are all of part p.
     bool groupsOfPart(int i, int groups, int p) const;
 

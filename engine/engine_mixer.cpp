@@ -34,6 +34,17 @@ bool CEngine::groupsOfPart(int i, int groups, int p) const {
     return true;
 }
 
+int CEngine::partRecords(int i, int n, CXPartial** records, int size) {
+    const int p = listPart[i];
+    int used = 0;
+    while (used < size && i + used < n && listPart[i + used] == p) {
+        records[used] = listRecord[i + used];
+        ++used;
+    }
+    for (int k = used; k < size; ++k) records[k] = &silentPartial;
+    return used;
+}
+
 void CEngine::renderList() {
     for (int p = 0; p < kEngineParts; ++p) {
         part[p].monoLanes = 0;
@@ -62,12 +73,7 @@ void CEngine::renderList() {
             // Sixteen groups of the part at a time, the last pass filled up
             // with silent records.
             CXPartial* records[64];
-            int used = 0;
-            while (used < 64 && i + used < n && listPart[i + used] == p) {
-                records[used] = listRecord[i + used];
-                ++used;
-            }
-            for (int k = used; k < 64; ++k) records[k] = &silentPartial;
+            const int used = partRecords(i, n, records, 64);
             renderPartialsMonoAVX512x16(records, pt.lanes);
             pt.monoLanes = 1;
             i += used;
@@ -81,12 +87,7 @@ void CEngine::renderList() {
             // The part's last one to seven groups: one eight-group pass with
             // silent records costs no more than the narrower passes.
             CXPartial* records[32];
-            int used = 0;
-            while (used < 32 && i + used < n && listPart[i + used] == p) {
-                records[used] = listRecord[i + used];
-                ++used;
-            }
-            for (int k = used; k < 32; ++k) records[k] = &silentPartial;
+            const int used = partRecords(i, n, records, 32);
             renderPartialsAVX512x8(records, pt.lanes);
             i += used;
         } else if (useAVX && useSSE && i + 16 <= n && listPart[i + 4] == p && listPart[i + 8] == p && listPart[i + 12] == p) {

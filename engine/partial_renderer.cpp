@@ -50,21 +50,39 @@ float rendererSin(float x) {
     return x * (1 + x2 * (s3 + x2 * (s5 + x2 * (s7 + x2 * (s9 + x2 * s11)))));
 }
 
+namespace {
+
+// A partial's recursion at the block's start (k = 2 cos w, the sines one and
+// two samples back), and its phase moved on by the block; a phase that is no
+// number starts again at 0.
+void startSine(CXPartial& r, float& k, float& y1, float& y2) {
+    float w = kPi * r.frequency;
+    float a = kTwoPi * r.phase;
+    k = rendererTwoCos(w);
+    y1 = rendererSin(a - w);
+    y2 = rendererSin(a - 2 * w);
+    float ph = numeric::finiteOr(r.phase + r.frequency * 128.0f);
+    r.phase = ph - float(numeric::toInt<int>(ph, 0));
+}
+
+// The ramps land on their targets exactly.
+void landGains(CXPartial* const p[4]) {
+    for (int i = 0; i < 4; ++i) {
+        p[i]->gainL = p[i]->endL;
+        p[i]->gainR = p[i]->endR;
+    }
+}
+
+}  // namespace
+
 void renderPartialsScalar(CXPartial* const p[4], CXLaneBuffer& lanes) {
     float k[4], y1[4], y2[4], gl[4], gr[4], dl[4], dr[4];  // per partial
     for (int i = 0; i < 4; ++i) {
-        float w = kPi * p[i]->frequency;
-        float a = kTwoPi * p[i]->phase;
-        k[i] = rendererTwoCos(w);
-        y1[i] = rendererSin(a - w);
-        y2[i] = rendererSin(a - 2 * w);
+        startSine(*p[i], k[i], y1[i], y2[i]);
         gl[i] = p[i]->gainL;
         gr[i] = p[i]->gainR;
         dl[i] = p[i]->incL;
         dr[i] = p[i]->incR;
-        // A phase that is no number starts again at 0.
-        float ph = numeric::finiteOr(p[i]->phase + p[i]->frequency * 128.0f);
-        p[i]->phase = ph - float(numeric::toInt<int>(ph, 0));
     }
     float* out = lanes.v;
     for (int f = 0; f < kRenderFrames; ++f, out += 8) {
@@ -78,24 +96,15 @@ void renderPartialsScalar(CXPartial* const p[4], CXLaneBuffer& lanes) {
             y1[i] = y;
         }
     }
-    for (int i = 0; i < 4; ++i) {
-        p[i]->gainL = p[i]->endL;
-        p[i]->gainR = p[i]->endR;
-    }
+    landGains(p);
 }
 
 void renderPartialsMonoScalar(CXPartial* const p[4], CXLaneBuffer& lanes) {
     float k[4], y1[4], y2[4], g[4], d[4];
     for (int i = 0; i < 4; ++i) {
-        float w = kPi * p[i]->frequency;
-        float a = kTwoPi * p[i]->phase;
-        k[i] = rendererTwoCos(w);
-        y1[i] = rendererSin(a - w);
-        y2[i] = rendererSin(a - 2 * w);
+        startSine(*p[i], k[i], y1[i], y2[i]);
         g[i] = p[i]->gainL;
         d[i] = p[i]->incL;
-        float ph = numeric::finiteOr(p[i]->phase + p[i]->frequency * 128.0f);
-        p[i]->phase = ph - float(numeric::toInt<int>(ph, 0));
     }
     float* out = lanes.v;
     for (int f = 0; f < kRenderFrames; ++f, out += 4) {
@@ -107,10 +116,7 @@ void renderPartialsMonoScalar(CXPartial* const p[4], CXLaneBuffer& lanes) {
             y1[i] = y;
         }
     }
-    for (int i = 0; i < 4; ++i) {
-        p[i]->gainL = p[i]->endL;
-        p[i]->gainR = p[i]->endR;
-    }
+    landGains(p);
 }
 
 #if LYRENA_HAS_SSE
@@ -203,12 +209,6 @@ inline void loadGroup(CXPartial* const p[4], Group& g) {
     for (int i = 0; i < 4; ++i) p[i]->phase = phases[i];
 }
 
-inline void storeGains(CXPartial* const p[4]) {
-    for (int i = 0; i < 4; ++i) {
-        p[i]->gainL = p[i]->endL;
-        p[i]->gainR = p[i]->endR;
-    }
-}
 
 }  // namespace
 
@@ -226,7 +226,7 @@ void renderPartialsSSE(CXPartial* const p[4], CXLaneBuffer& lanes) {
         y2 = y1;
         y1 = y;
     }
-    storeGains(p);
+    landGains(p);
 }
 
 void renderPartialsSSE2x(CXPartial* const p[8], CXLaneBuffer& lanes) {
@@ -253,8 +253,8 @@ void renderPartialsSSE2x(CXPartial* const p[8], CXLaneBuffer& lanes) {
         y2b = y1b;
         y1b = yb;
     }
-    storeGains(p);
-    storeGains(p + 4);
+    landGains(p);
+    landGains(p + 4);
 }
 
 // AVX with FMA, chosen at run time: one 256-bit vector holds a group's four
@@ -296,7 +296,7 @@ __attribute__((target("avx,fma"))) void renderPartialsAVX4x(CXPartial* const p[1
         y22 = y12, y12 = yb;
         y23 = y13, y13 = yc;
     }
-    for (int j = 0; j < 4; ++j) storeGains(p + 4 * j);
+    for (int j = 0; j < 4; ++j) landGains(p + 4 * j);
 }
 
 bool partialRendererHasAVX() {
@@ -349,7 +349,7 @@ __attribute__((target("avx512f,avx,fma"))) void renderPartialsAVX512x8(CXPartial
         y22 = y12, y12 = yb;
         y23 = y13, y13 = yc;
     }
-    for (int j = 0; j < 8; ++j) storeGains(p + 4 * j);
+    for (int j = 0; j < 8; ++j) landGains(p + 4 * j);
 }
 
 // Mono: one 512-bit vector holds four groups' sixteen sines once; four
@@ -404,7 +404,7 @@ __attribute__((target("avx512f,avx,fma"))) void renderPartialsMonoAVX512x16(CXPa
         __m512 r = _mm512_add_ps(_mm512_shuffle_f32x4(s01, s23, 0x88), _mm512_shuffle_f32x4(s01, s23, 0xDD));
         _mm512_storeu_ps(out, _mm512_add_ps(_mm512_loadu_ps(out), r));
     }
-    for (int j = 0; j < 16; ++j) storeGains(p + 4 * j);
+    for (int j = 0; j < 16; ++j) landGains(p + 4 * j);
 }
 
 bool partialRendererHasAVX512() {
