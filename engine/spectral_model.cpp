@@ -265,7 +265,8 @@ int CXSpectralModel::compute(CXPart& pt, CXVoiceSlot& v, float globalGain, float
             ens = (1 - 1.0f / float(n)) * waves->random(v.ensemblePhase[n]);
         }
         float amp = a0 * a * (1 + 4 * ens * (p0 - 0.25f));
-        // Targets until the gain pass below; mono sums are panned by the mixer.
+        // Targets until the normalisation below; with `mono` both sides
+        // alike, the engine pans their sum.
         rec.endL = mono ? amp : (1 - v.pan) * amp;
         rec.endR = mono ? amp : v.pan * amp;
     }

@@ -29,8 +29,9 @@ public:
     // scaled by the master gain. Harmonic loop `lanes`: 0 the scalar
     // reference, 4 SSE, 8 AVX2, 16 AVX-512. At most `room` harmonics sound;
     // their numbers go to kept[] (kHarmonics entries) in rising order, and
-    // the count is returned. `mono`: the gains are the harmonics' levels
-    // before the pan (both sides alike), for a mono render panned later.
+    // the count is returned. With `mono` a harmonic's left and right gains
+    // are alike, without the slot's pan: the engine sums such harmonics
+    // once and pans the sum.
     int compute(CXPart& pt, CXVoiceSlot& v, float globalGain, float jitter, int lanes, int room, int* kept,
                 bool mono = false) const;
     // The harmonic loop's per-block inputs of a slot after its voiceStep
